@@ -1,0 +1,13 @@
+// HomeDir: the host system's home directory, from the environment variable
+// RA, with its trailing backslash; empty when RA is not set or empty.
+#pragma once
+
+#include "text/short_text.h"
+
+// Paths are often longer than the host system's own 60 characters, so the
+// value is kept whole; the listing refuses a name that does not fit.
+extern ShortText HomeDir;
+
+// The first environment entry named exactly "RA" (upper case), its value as
+// stored, with a backslash added where one is missing.
+void SetHomeDir();

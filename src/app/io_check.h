@@ -1,0 +1,39 @@
+// IoCheck: the test that follows every input or output operation, and the
+// fatal I/O report it makes when one has failed.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Each place in the program that checks an operation. The report names the
+// place by a fixed location, so that it tells which operation failed.
+enum class IoSite : std::uint8_t {
+  kBanner,
+  kStandardOutputBind,
+  kReadErrorLine,
+  kHeadingLine,
+  kRuleLine,
+  kRecordRead,
+  kStatusCell,
+  kStartTimeCell,
+  kSpaceAfterStartTime,
+  kErrorLevelCell,
+  kSpaceAfterErrorLevel,
+  kDaysCell,
+  kSpaceAfterDays,
+  kForcedCell,
+  kSpaceAfterForced,
+  kLastRunCell,
+  kEndOfFileTest,
+  kFileClose,
+};
+
+// The location "SSSS:OOOO" that the report shows for `site`.
+const char* IoSiteLocation(IoSite site);
+
+// Returns at once when `code` is 0 and no break was requested. A break ends
+// the run with kExitBreak and no message. Any other code stops the run:
+// pending output is handed over, "Runtime error NNN at SSSS:OOOO." goes to
+// standard output unbuffered, and the run exits with the code.
+void IoCheck(platform::IoCode code, IoSite site);

@@ -1,0 +1,4 @@
+// The program's one pass from start to exit.
+#pragma once
+
+[[noreturn]] void RunProgram();

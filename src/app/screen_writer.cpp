@@ -1,0 +1,15 @@
+// The console screen writer.
+#include "app/screen_writer.h"
+
+#include "app/end_program.h"
+#include "platform/platform.h"
+
+void StartScreenWriter() { platform::OpenScreen(); }
+
+void WriteToScreen(std::string_view text) {
+  platform::WriteScreen(text);
+  if (!platform::TakeScreenBreak()) return;
+  platform::DiscardKeyboardInput();
+  platform::WriteScreen("^C\r\n");
+  EndProgram(kExitBreak);
+}

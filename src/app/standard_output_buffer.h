@@ -1,0 +1,28 @@
+// The 128-byte standard output buffer and its hand-overs.
+//
+// On a character device (a terminal, a printer, the null device) the text
+// of each write operation is handed over at the end of that operation, so
+// the user sees every cell as it is written. On a file the buffer is handed
+// over whenever it is full, and once more when the program ends. Text whose
+// hand-over failed is dropped, never handed over again.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+void SetStandardOutputKind(bool is_character_device);
+
+// One write operation of `text` followed by `line_end`. After a failed
+// hand-over the rest of the operation is dropped too, so what reaches
+// standard output stays a prefix of what the program wrote.
+platform::IoCode WriteToStandardOutput(std::string_view text,
+                                       std::string_view line_end);
+
+// Hands what waits in the buffer to the operating system; a failure is not
+// reported, and what was pending is lost.
+void HandOverPendingOutput();
+
+// Writes to standard output one character at a time, past the buffer,
+// ignoring failures: for the fatal I/O report, which must not fail again.
+void WriteUnbuffered(std::string_view text);

@@ -1,0 +1,71 @@
+// Walking the event file and writing the table.
+#include "events/list_events.h"
+
+#include "app/end_program.h"
+#include "app/home_dir.h"
+#include "app/io_check.h"
+#include "app/program_output.h"
+#include "events/event_record.h"
+#include "events/event_table.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char kEventFileName[] = "events.ra";
+
+// Every read overwrites this one record buffer completely.
+EventRecord event_record;
+
+constexpr IoSite kRowCellSites[kRowCellCount] = {
+    IoSite::kStatusCell,        IoSite::kStartTimeCell,
+    IoSite::kSpaceAfterStartTime, IoSite::kErrorLevelCell,
+    IoSite::kSpaceAfterErrorLevel, IoSite::kDaysCell,
+    IoSite::kSpaceAfterDays,    IoSite::kForcedCell,
+    IoSite::kSpaceAfterForced,  IoSite::kLastRunCell,
+};
+
+// HomeDir followed by the file name, when that fits in a text. A name that
+// does not fit is never cut: that would open a file the user did not name.
+bool EventFileName(ShortText* name) {
+  const ShortText file = StoreText(kEventFileName);
+  if (HomeDir.length + file.length > kShortTextCapacity) return false;
+  *name = JoinTexts(HomeDir, file);
+  return true;
+}
+
+void WriteEventRow(const EventRecord& record) {
+  const EventRow row = RenderEventRow(record);
+  for (std::size_t cell = 0; cell + 1 < kRowCellCount; ++cell) {
+    IoCheck(WriteText(row[cell]), kRowCellSites[cell]);
+  }
+  IoCheck(WriteLine(row[kRowCellCount - 1]), kRowCellSites[kRowCellCount - 1]);
+}
+
+}  // namespace
+
+void ListEvents() {
+  ShortText name;
+  platform::FileHandle file;
+  if (!EventFileName(&name) ||
+      platform::OpenExistingFile(TextView(name), &file) != platform::kIoOk) {
+    IoCheck(WriteLine(StoreText("ReadERROR")), IoSite::kReadErrorLine);
+    EndProgram(kExitOpenFailed);
+  }
+
+  IoCheck(WriteLine(StoreText(kHeadingLine)), IoSite::kHeadingLine);
+  IoCheck(WriteLine(RuleLine()), IoSite::kRuleLine);
+
+  // The record is read before the end is tested, so an empty file fails
+  // on its first read.
+  bool at_end = false;
+  while (!at_end) {
+    IoCheck(platform::ReadFile(&file, &event_record, kEventRecordSize),
+            IoSite::kRecordRead);
+    WriteEventRow(event_record);
+    at_end = platform::AtEndOfFile(&file);
+    // The end test reports no failure of its own; the check still ends
+    // the run here on a break request.
+    IoCheck(platform::kIoOk, IoSite::kEndOfFileTest);
+  }
+  IoCheck(platform::CloseFile(&file), IoSite::kFileClose);
+}

@@ -1,0 +1,76 @@
+// The operating-system layer: environment, console screen, standard output,
+// file access, break requests and process exit. One implementation per
+// operating system; nothing above this header includes an OS header.
+//
+// Every operation that can fail returns an IoCode: 0, or the code that the
+// fatal I/O report shows and the run exits with. Turning the operating
+// system's own error numbers into these codes happens only in this layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+using IoCode = std::uint8_t;
+
+inline constexpr IoCode kIoOk = 0;
+// The end of the file came before a whole record had been read.
+inline constexpr IoCode kIoShortRead = 100;
+// Standard output is a file and took fewer bytes than it was handed.
+inline constexpr IoCode kIoShortWrite = 101;
+// Device errors are kIoDeviceErrorBase plus the device error number.
+inline constexpr IoCode kIoDeviceErrorBase = 150;
+
+// Called once, first: break requests (Ctrl-C) are recorded from here on,
+// and a closed pipe on standard output comes back as a failed write.
+void StartProcess();
+
+// True once the user has asked to break the run (Ctrl-C). Checked at every
+// operation boundary; blocking calls return early when it is set.
+bool BreakRequested();
+
+// Ends the process at once with the low 8 bits of `status`.
+[[noreturn]] void ExitProcess(int status);
+
+// The value of the first environment entry whose name is exactly `name`,
+// as stored; empty when there is none.
+std::string_view LookUpEnvironment(std::string_view name);
+
+// The console screen: the user's terminal, whatever standard output is
+// redirected to. Opening it takes over the screen break key (Ctrl-Break),
+// which from then on is only recorded. Where there is no screen, writes go
+// nowhere; writing to the screen cannot fail.
+void OpenScreen();
+void WriteScreen(std::string_view text);
+// True when a screen break was recorded since the last call; clears it.
+bool TakeScreenBreak();
+// Discards what the user has typed but the program has not read.
+void DiscardKeyboardInput();
+
+// Binds standard output for the run and tells whether it is a character
+// device (a terminal, a printer, the null device) or a file (anything else).
+IoCode BindStandardOutput(bool* is_character_device);
+// One hand-over of bytes to standard output. A file must take all of them
+// at once; a character device is written until it has.
+IoCode WriteStandardOutput(std::string_view bytes);
+
+// An open file of fixed-size records, read from the start to the end.
+struct FileHandle {
+  std::intptr_t native = -1;
+  std::uint64_t position = 0;    // bytes delivered by ReadFile so far
+  std::uint64_t known_size = 0;  // the size at the last look
+};
+
+// Opens an existing file for reading and writing (nothing is ever written).
+// `name` uses "\" as its separator, as the host system's names do.
+IoCode OpenExistingFile(std::string_view name, FileHandle* file);
+// Reads exactly `size` bytes; kIoShortRead when the file ends before that.
+IoCode ReadFile(FileHandle* file, void* buffer, std::size_t size);
+// True when the position is at or beyond the file's size. Never fails:
+// when either cannot be had the answer is false, and the next read decides.
+bool AtEndOfFile(FileHandle* file);
+IoCode CloseFile(FileHandle* file);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// The one place where the operating system's error numbers become the
+// program's I/O codes.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// The code for a failed file or standard-output call. Device errors become
+// kIoDeviceErrorBase plus DOS's device error number; any other error is its
+// own number, of which the exit status keeps the low 8 bits.
+IoCode CodeFromErrno(int error);
+
+// A failed write to standard output, which is a file or a character device.
+// A file that is full is a short write; a printer out of paper says ENOSPC.
+IoCode CodeFromWriteErrno(int error, bool is_character_device);
+
+}  // namespace platform::posix

@@ -1,0 +1,51 @@
+// Process start-up and exit, the break request, and the environment.
+#include "platform/platform.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/posix/signals.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t break_requested = 0;
+
+// Only stores a flag: safe in a handler, and the run ends at the next
+// operation boundary, where blocking calls come back early with EINTR.
+extern "C" void RecordBreak(int /*signal*/) { break_requested = 1; }
+
+}  // namespace
+
+void StartProcess() {
+  // A reader that goes away must show up as a failed write (EPIPE), not
+  // as a death by signal.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+
+  // Ctrl-C. Without SA_RESTART, so that a read or write that waits on a
+  // pipe or a terminal returns and the run can end.
+  posix::TakeOverSignal(SIGINT, RecordBreak, posix::Restart::kNo);
+}
+
+bool BreakRequested() { return break_requested != 0; }
+
+void ExitProcess(int status) { _exit(status & 0xFF); }
+
+std::string_view LookUpEnvironment(std::string_view name) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      return text.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// Rows of the event table, byte for byte, from records the writer encodes.
+#include "events/event_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "event_writer.h"
+
+namespace {
+
+EventRecord RecordFrom(const std::string& bytes) {
+  EventRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+// A row as written: the cells one after another, without the line end.
+std::string RowText(const std::string& record_bytes) {
+  std::string row;
+  for (const ShortText& cell : RenderEventRow(RecordFrom(record_bytes))) row += TextView(cell);
+  return row;
+}
+
+TEST(EventTableTest, HeadingAndRuleLines) {
+  EXPECT_EQ(std::string(kHeadingLine), "STA Start EL  SMTWTFS Forced  Last Run");
+  EXPECT_EQ(std::string(TextView(RuleLine())), std::string(44, '-'));
+}
+
+TEST(EventTableTest, ForcedTextIsSevenCharacters) {
+  EXPECT_EQ(std::string(TextView(ForcedText(0))), "       ");
+  EXPECT_EQ(std::string(TextView(ForcedText(1))), " ****  ");
+  EXPECT_EQ(std::string(TextView(ForcedText(255))), " ****  ");
+}
+
+TEST(EventTableTest, RowsFromFields) {
+  struct Case { const char* name; EventFields fields; std::string expected; };
+  const Case cases[] = {
+      {"full row lines up under the heading",
+       {1, "08:00", 5, 127, 1, "21.12.26"}, "ENA 08:00 005 XXXXXXX  ****   21.12.26"},
+      {"disabled", {2, "23:59", 7, 0, 0, "01.01.80"}, "DIS 23:59 007 -------         01.01.80"},
+      {"deleted records are listed too", {0, "12:00", 255, 65, 0, "31.12.99"},
+       "DEL 12:00 255 X-----X         31.12.99"},
+      {"unknown status: no status cell", {3, "12:00", 0, 1, 0, "x"}, "12:00 000 ------X         x"},
+      {"status 255", {255, "1", 10, 64, 0, "y"}, "1 010 X------         y"},
+      {"bit 7 of Days never shows", {1, "a", 100, 128, 0, "b"}, "ENA a 100 -------         b"},
+      {"empty start time", {1, "", 1, 2, 0, "x"}, "ENA  001 -----X-         x"},
+      {"empty last run ends after the forced cell's space", {1, "07:30", 1, 2, 2, ""},
+       "ENA 07:30 001 -----X-  ****   "},
+      {"bytes above 127 pass unchanged", {1, "\xB0\xB1\xFF", 1, 0, 0, "\x80\xE9"},
+       "ENA \xB0\xB1\xFF 001 -------         \x80\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RowText(EncodeEventRecord(c.fields)), c.expected);
+  }
+  static_assert(sizeof "ENA 08:00 005 XXXXXXX  ****   21.12.26" - 1 == sizeof kHeadingLine - 1);
+}
+
+TEST(EventTableTest, StoredLengthDecidesWhatShows) {
+  struct Case {
+    const char* name;
+    std::size_t offset;  // byte of the record to overwrite
+    char value;
+    std::string expected;
+  };
+  // Starts from a record whose fields are full, then damages one byte.
+  const std::string full = EncodeEventRecord({1, "ABCDE", 9, 127, 0, "12345678"});
+  const Case cases[] = {
+      {"leftovers past a shorter start time", 1, 2, "ENA AB 009 XXXXXXX         12345678"},
+      {"leftovers past a shorter last run", 10, 3, "ENA ABCDE 009 XXXXXXX         123"},
+      {"start time length 0", 1, 0, "ENA  009 XXXXXXX         12345678"},
+      {"start time length above capacity", 1, 6, "ENA ABCDE 009 XXXXXXX         12345678"},
+      {"start time length 255", 1, '\xFF', "ENA ABCDE 009 XXXXXXX         12345678"},
+      {"last run length above capacity", 10, 9, "ENA ABCDE 009 XXXXXXX         12345678"},
+      {"last run length 255", 10, '\xFF', "ENA ABCDE 009 XXXXXXX         12345678"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = full;
+    record[c.offset] = c.value;
+    EXPECT_EQ(RowText(record), c.expected);
+  }
+}
+
+TEST(EventTableTest, CellsAreTheWriteOperations) {
+  const EventRow row =
+      RenderEventRow(RecordFrom(EncodeEventRecord({2, "09:15", 42, 62, 1, "22.12.26"})));
+  const char* const expected[kRowCellCount] = {"DIS ", "09:15", " ", "042", " ", "-XXXXX-", " ",
+                                              " ****  ", " ", "22.12.26"};
+  for (std::size_t i = 0; i < kRowCellCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(TextView(row[i])), expected[i]);
+  }
+}
+
+}  // namespace
