@@ -1,0 +1,183 @@
+// The built program lists event files as a process: where it finds the
+// file, what it prints for each size of file, and that it leaves it alone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/quorvel_fixture.h"
+
+namespace quorvel_test {
+namespace {
+
+using ListingTest = QuorvelTest;
+
+const std::string kRecordA = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
+const std::string kRowA = "ENA 08:00 005 -XXXXX-         21.12.26";
+const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
+const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
+const std::string kReadError = "ReadERROR\r\n";
+
+TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
+  const std::string examples = QUORVEL_SOURCE_DIR "/examples";
+  const QuorvelRun run = Run(Options({"RA=" + examples}));
+  EXPECT_TRUE(run.result.exited);
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(run.out, ReadFile(examples + "/listing.txt"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ListingTest, ExampleScheduleIsWhatTheRecordWriterMakes) {
+  const std::string examples = QUORVEL_SOURCE_DIR "/examples";
+  ChildOptions writer;
+  writer.program = QUORVEL_MAKE_EVENTS;
+  const int in = open((examples + "/schedule.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(in, -1);
+  writer.stdin_fd = in;
+  const int out = OpenForOutput(Path("made.ra"));
+  writer.stdout_fd = out;
+  const ChildResult result = RunChild(writer);
+  close(in);
+  close(out);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(ReadFile(Path("made.ra")), ReadFile(examples + "/events.ra"));
+}
+
+// Where the file is looked for. Every case puts record A where it should be
+// found and record B where it must not be.
+TEST_F(ListingTest, FindsTheFileFromRa) {
+  const std::string long_245(245 - scratch_.size() - 1, 'L');  // $RA is 245 characters
+  const std::string long_246(246 - scratch_.size() - 1, 'M');
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;  // "@" stands for the scratch directory
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"RA unset: the current directory", {"PATH=/bin"}, {{"events.ra", kRecordA}},
+       Listing({kRowA}), 0},
+      {"RA empty: the current directory", {"RA="}, {{"events.ra", kRecordA}, {"h/events.ra", kRecordB}},
+       Listing({kRowA}), 0},
+      {"no trailing separator", {"RA=@/host"}, {{"host/events.ra", kRecordA}, {"events.ra", kRecordB}},
+       Listing({kRowA}), 0},
+      {"trailing slash", {"RA=@/host/"}, {{"host/events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"trailing backslash", {"RA=@/host\\"}, {{"host/events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"relative, with backslashes", {"RA=a\\b"}, {{"a/b/events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"trailing spaces stay in the name", {"RA=@/host  "},
+       {{"host  /events.ra", kRecordA}, {"host/events.ra", kRecordB}}, Listing({kRowA}), 0},
+      {"a lower-case ra is not RA", {"ra=@/host"},
+       {{"events.ra", kRecordA}, {"host/events.ra", kRecordB}}, Listing({kRowA}), 0},
+      {"the first RA wins", {"RA=@/first", "RA=@/second"},
+       {{"first/events.ra", kRecordA}, {"second/events.ra", kRecordB}}, Listing({kRowA}), 0},
+      {"a missing directory", {"RA=@/nowhere"}, {{"events.ra", kRecordB}}, kReadError, 1},
+      {"no file in the current directory", {}, {}, kReadError, 1},
+      {"directories are not case-folded", {"RA=@/HOST"}, {{"host/events.ra", kRecordB}}, kReadError, 1},
+      {"an upper-case EVENTS.RA", {"RA=@/host"}, {{"host/EVENTS.RA", kRecordA}}, Listing({kRowA}), 0},
+      {"the exact name before any other case", {"RA=@/host"},
+       {{"host/EVENTS.RA", kRecordB}, {"host/events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"the byte-wise smallest of several", {"RA=@/host"},
+       {{"host/Events.ra", kRecordB}, {"host/EVENTS.RA", kRecordA}, {"host/eVENTS.RA", kRecordB}},
+       Listing({kRowA}), 0},
+      {"a longer name does not match", {"RA=@/host"}, {{"host/events.ra~", kRecordB}}, kReadError, 1},
+      {"a directory named events.ra", {"RA=@/host"}, {{"host/events.ra/x", kRecordB}}, kReadError, 1},
+      {"245 characters: the name just fits", {"RA=@/" + long_245},
+       {{long_245 + "/events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"246 characters: the name would be cut, nothing is opened", {"RA=@/" + long_246},
+       {{long_246 + "/events.ra", kRecordB}}, kReadError, 1},
+      {"far longer than a name can be", {"RA=@/" + long_246 + "/" + std::string(100, 'N')},
+       {{long_246 + "/" + std::string(100, 'N') + "/events.ra", kRecordB}}, kReadError, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(scratch_);
+    scratch_ = MakeTemporaryDirectory();
+    for (const auto& [file, bytes] : c.files) WriteScratchFile(file, bytes);
+    std::vector<std::string> environment;
+    for (std::string entry : c.environment) {
+      if (const std::size_t at = entry.find('@'); at != std::string::npos) {
+        entry.replace(at, 1, scratch_);
+      }
+      environment.push_back(entry);
+    }
+    const QuorvelRun run = Run(Options(environment));
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
+  const std::string short_read = "Runtime error 100 at 0002:0610.\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"one record", kRecordA, Listing({kRowA}), 0},
+      {"two records", kRecordA + kRecordB, Listing({kRowA, kRowB}), 0},
+      {"empty: the first read fails", "", Listing({}) + short_read, 100},
+      {"20 bytes: one record, then a partial one", kRecordA + "x", Listing({kRowA}) + short_read, 100},
+      {"37 bytes", kRecordA + kRecordB.substr(0, 18), Listing({kRowA}) + short_read, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteScratchFile("events.ra", c.bytes);
+    const QuorvelRun run = Run();
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+  }
+}
+
+TEST_F(ListingTest, ArgumentsChangeNothing) {
+  WriteScratchFile("events.ra", kRecordA + kRecordB);
+  ChildOptions options = Options();
+  options.arguments = {"--help", "--version", "-x", "events.ra", "RA=elsewhere"};
+  const QuorvelRun run = Run(options);
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(run.out, Listing({kRowA, kRowB}));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ListingTest, EventFileIsNeverChanged) {
+  const std::string bytes = kRecordA + kRecordB + "partial";
+  WriteScratchFile("events.ra", bytes);
+  struct stat before;
+  ASSERT_EQ(stat(Path("events.ra").c_str(), &before), 0);
+  const QuorvelRun run = Run();
+  EXPECT_EQ(run.result.exit_status, 100);
+  struct stat after;
+  ASSERT_EQ(stat(Path("events.ra").c_str(), &after), 0);
+  EXPECT_EQ(ReadFile(Path("events.ra")), bytes);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// The file is opened for reading and writing, so a file the user may not
+// write fails like a missing one. Root may write anything, so as root the
+// run drops to 'nobody'.
+TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
+  WriteScratchFile("events.ra", kRecordA, 0444);
+  ChildOptions options = Options();
+  options.run_as_nobody = geteuid() == 0;
+  const QuorvelRun read_only = Run(options);
+  EXPECT_EQ(read_only.result.exit_status, 1);
+  EXPECT_EQ(read_only.out, kReadError);
+
+  chmod(Path("events.ra").c_str(), 0666);
+  const QuorvelRun writable = Run(options);
+  EXPECT_EQ(writable.result.exit_status, 0);
+  EXPECT_EQ(writable.out, Listing({kRowA}));
+}
+
+}  // namespace
+}  // namespace quorvel_test

@@ -1,0 +1,153 @@
+// Standard output of the built program: closed, a full device, a pipe whose
+// reader went away, a file that fills up, and a terminal.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/quorvel_fixture.h"
+
+namespace quorvel_test {
+namespace {
+
+using OutputTest = QuorvelTest;
+
+// Ten records: 40 + 46 + 10 * 40 = 486 bytes of output, three full 128-byte
+// buffers and a partial one of 102 bytes.
+std::string TenRecords() {
+  std::string bytes;
+  for (int i = 0; i < 10; ++i) {
+    bytes += EncodeEventRecord({1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0,
+                                "22.12.26"});
+  }
+  return bytes;
+}
+
+TEST_F(OutputTest, ClosedStandardOutputEndsBeforeTheFileIsOpened) {
+  const std::string bytes = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
+  WriteScratchFile("events.ra", bytes);
+  struct stat before;
+  ASSERT_EQ(stat(Path("events.ra").c_str(), &before), 0);
+  // With a terminal, so that the screen, too, could take descriptor 1.
+  Pty pty = OpenRawPty();
+  ChildOptions options = Options();
+  options.close_stdout = true;
+  options.controlling_terminal = pty.slave_path;
+  const QuorvelRun run = Run(options);
+  EXPECT_TRUE(run.result.exited);
+  EXPECT_EQ(run.result.exit_status, 9);  // EBADF
+  EXPECT_EQ(run.err, "");
+  // The banner, and nothing of the table or the report.
+  EXPECT_EQ(ReadFor(pty.master, kBanner.size()), kBanner);
+  EXPECT_EQ(ReadAvailable(pty.master), "");
+  ClosePty(pty);
+  struct stat after;
+  ASSERT_EQ(stat(Path("events.ra").c_str(), &after), 0);
+  EXPECT_EQ(ReadFile(Path("events.ra")), bytes);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+// /dev/full is a character device that answers every write with ENOSPC, as
+// a printer out of paper does.
+TEST_F(OutputTest, FullDeviceIsAPrinterOutOfPaper) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_NE(full, -1);
+  for (const bool file_present : {true, false}) {
+    SCOPED_TRACE(file_present ? "listing" : "ReadERROR");
+    if (file_present) WriteScratchFile("events.ra", TenRecords());
+    else unlink(Path("events.ra").c_str());
+    ChildOptions options = Options();
+    options.stdout_fd = full;
+    const QuorvelRun run = Run(options);
+    EXPECT_EQ(run.result.exit_status, 159);
+    EXPECT_EQ(run.err, "");
+  }
+  close(full);
+}
+
+TEST_F(OutputTest, PipeWithoutReaderIsAFailedWrite) {
+  WriteScratchFile("events.ra", TenRecords());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  close(pipe_ends[0]);
+  ChildOptions options = Options();
+  options.stdout_fd = pipe_ends[1];
+  const QuorvelRun run = Run(options);
+  close(pipe_ends[1]);
+  EXPECT_TRUE(run.result.exited);  // not killed by SIGPIPE
+  EXPECT_EQ(run.result.exit_status, 32);  // EPIPE
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(OutputTest, PipeGetsTheSameBytesAsAFile) {
+  WriteScratchFile("events.ra", TenRecords());
+  const QuorvelRun to_file = Run();
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  ChildOptions options = Options();
+  options.stdout_fd = pipe_ends[1];
+  const pid_t child = StartChild(options);
+  close(pipe_ends[1]);
+  const std::string piped = ReadFor(pipe_ends[0], to_file.out.size() + 1);
+  close(pipe_ends[0]);
+  EXPECT_EQ(WaitForChild(child).exit_status, 0);
+  EXPECT_EQ(piped, to_file.out);
+}
+
+// A file-size limit stands in for a full disk: the write that crosses it
+// takes only what fits, and the next ones fail with EFBIG.
+TEST_F(OutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
+  WriteScratchFile("events.ra", TenRecords());
+  const QuorvelRun clean = Run();
+  ASSERT_EQ(clean.result.exit_status, 0);
+  ASSERT_EQ(clean.out.size(), 486u);
+  struct Case {
+    const char* name;
+    long long limit;
+    int status;
+  };
+  const Case cases[] = {
+      {"the first buffer does not fit", 100, 101},
+      {"the third buffer is cut", 300, 101},
+      {"nothing fits at all", 0, 101},
+      {"only the last, partial buffer is lost", 384, 0},
+      {"the last buffer is cut", 400, 0},
+      {"everything fits exactly", 486, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options = Options();
+    options.file_size_limit = c.limit;
+    const QuorvelRun run = Run(options);
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    // What reached the file is the output up to the limit, and the report
+    // never fits behind it.
+    EXPECT_EQ(run.out, clean.out.substr(0, static_cast<std::size_t>(c.limit)));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// On a terminal each write goes out at once; the bytes are the same, and a
+// failure's report follows them there.
+TEST_F(OutputTest, TerminalGetsTheSameBytesAsAFile) {
+  WriteScratchFile("events.ra", TenRecords() + "partial");
+  const QuorvelRun to_file = Run();
+  ASSERT_EQ(to_file.result.exit_status, 100);
+  Pty pty = OpenRawPty();
+  ChildOptions options = Options();
+  options.stdout_fd = pty.slave;
+  const pid_t child = StartChild(options);
+  const std::string shown = ReadFor(pty.master, to_file.out.size());
+  EXPECT_EQ(WaitForChild(child).exit_status, 100);
+  EXPECT_EQ(shown, to_file.out);
+  EXPECT_EQ(shown.substr(shown.size() - 33), "Runtime error 100 at 0002:0610.\r\n");
+  ClosePty(pty);
+}
+
+}  // namespace
+}  // namespace quorvel_test

@@ -1,0 +1,78 @@
+// The banner on the user's terminal, and the screen break key (Ctrl-\).
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/quorvel_fixture.h"
+
+namespace quorvel_test {
+namespace {
+
+using ScreenTest = QuorvelTest;
+
+const std::string kRecord = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
+const std::string kRow = "ENA 08:00 005 -XXXXX-         21.12.26";
+
+TEST_F(ScreenTest, BannerGoesToTheTerminalAndNeverToRedirectedOutput) {
+  WriteScratchFile("events.ra", kRecord);
+  Pty pty = OpenRawPty();
+  ChildOptions options = Options();
+  options.controlling_terminal = pty.slave_path;
+  const QuorvelRun run = Run(options);
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(ReadFor(pty.master, kBanner.size()), kBanner);
+  EXPECT_EQ(ReadAvailable(pty.master), "");
+  EXPECT_EQ(run.out, Listing({kRow}));
+  EXPECT_EQ(run.err, "");
+  ClosePty(pty);
+}
+
+TEST_F(ScreenTest, BannerShowsEvenWhenTheListingFails) {
+  Pty pty = OpenRawPty();
+  ChildOptions options = Options();
+  options.controlling_terminal = pty.slave_path;
+  const QuorvelRun run = Run(options);
+  EXPECT_EQ(run.result.exit_status, 1);
+  EXPECT_EQ(ReadFor(pty.master, kBanner.size()), kBanner);
+  EXPECT_EQ(run.out, "ReadERROR\r\n");
+  ClosePty(pty);
+}
+
+TEST_F(ScreenTest, WithoutATerminalThereIsNoBanner) {
+  WriteScratchFile("events.ra", kRecord);
+  const QuorvelRun run = Run();  // no controlling terminal
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(run.out, Listing({kRow}));
+  EXPECT_EQ(run.err, "");
+}
+
+// Ctrl-\ that arrives before the banner is written: it is pending when the
+// program starts, and the screen writer finds it after the banner.
+TEST_F(ScreenTest, ScreenBreakBeforeTheBannerEndsTheRun) {
+  WriteScratchFile("events.ra", kRecord);
+  Pty pty = OpenRawPty();
+  ASSERT_EQ(write(pty.master, "typed", 5), 5);  // typed ahead, to be discarded
+  ASSERT_TRUE(WaitUntil([&] {
+    int queued = 0;
+    return ioctl(pty.slave, FIONREAD, &queued) == 0 && queued == 5;
+  }));
+  ChildOptions options = Options();
+  options.controlling_terminal = pty.slave_path;
+  options.pending_signals = {SIGQUIT};
+  const QuorvelRun run = Run(options);
+  EXPECT_TRUE(run.result.exited);
+  EXPECT_EQ(run.result.exit_status, 255);
+  EXPECT_EQ(ReadFor(pty.master, kBanner.size() + 4), kBanner + "^C\r\n");
+  EXPECT_EQ(run.out, "");
+  int queued = -1;
+  ASSERT_EQ(ioctl(pty.slave, FIONREAD, &queued), 0);
+  EXPECT_EQ(queued, 0);
+  ClosePty(pty);
+}
+
+}  // namespace
+}  // namespace quorvel_test

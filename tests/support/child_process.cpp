@@ -1,0 +1,746 @@
+// Starting the program under test as a child process and waiting for it,
+// with every wait bounded by a deadline.
+#include "support/child_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace quorvel_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Upper bound for the child's way from fork to exec; it only makes a few
+// system calls, so this is only reached if one of them hangs.
+constexpr std::chrono::seconds kSetupTimeout{20};
+
+// Upper bound for ReadAvailable while data keeps arriving.
+constexpr std::chrono::seconds kReadAvailableLimit{20};
+
+// The steps the child takes between fork and exec. A failed step's number
+// and errno are sent back to the parent, because the child must not write to
+// its own stderr: that may be the very thing under test.
+enum Step : int {
+  kStepSetsid,
+  kStepOpenTerminal,
+  kStepSetControllingTerminal,
+  kStepStdin,
+  kStepStdout,
+  kStepStderr,
+  kStepChdir,
+  kStepSetFileSizeLimit,
+  kStepIgnoreSigxfsz,
+  kStepSetgroups,
+  kStepSetgid,
+  kStepSetuid,
+  kStepSignalMask,
+  kStepRaise,
+  kStepExecve,
+  kStepCount
+};
+
+const char* const kStepNames[kStepCount] = {
+    "setsid",          "open controlling terminal",
+    "ioctl TIOCSCTTY", "redirect stdin",
+    "redirect stdout", "redirect stderr",
+    "chdir",           "setrlimit RLIMIT_FSIZE",
+    "ignore SIGXFSZ",  "setgroups",
+    "setgid",          "setuid",
+    "sigprocmask",     "raise pending signal",
+    "execve",
+};
+
+struct ChildFailure {
+  int step;
+  int error;
+};
+
+// Everything the child needs, built before fork: after fork only
+// async-signal-safe calls are allowed, so nothing may allocate there.
+struct Prepared {
+  const char* program = nullptr;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  const char* working_directory = nullptr;
+  const char* terminal = nullptr;
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  bool close_stdout = false;
+  int stderr_fd = -1;
+  int file_creation_mask = -1;
+  bool limit_file_size = false;
+  struct rlimit file_size_limit = {};
+  bool change_ids = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  sigset_t pending_mask = {};
+  const int* pending = nullptr;
+  std::size_t pending_count = 0;
+  std::vector<int> open_descriptors;
+  int report_fd = -1;
+};
+
+[[noreturn]] void FailInChild(int report_fd, Step step) {
+  const ChildFailure failure{step, errno};
+  // Nothing sensible is left to do if even this write fails; the parent then
+  // sees a bare exit status 127.
+  if (write(report_fd, &failure, sizeof failure) < 0) {
+  }
+  _exit(127);
+}
+
+// Puts `source` onto `target` for the program to inherit. dup2 of a
+// descriptor onto itself does nothing, so close-on-exec is cleared by hand.
+void PlaceDescriptor(int source, int target, int report_fd, Step step) {
+  if (source < 0) return;
+  if (source == target) {
+    const int flags = fcntl(target, F_GETFD);
+    if (flags < 0 || fcntl(target, F_SETFD, flags & ~FD_CLOEXEC) < 0) {
+      FailInChild(report_fd, step);
+    }
+  } else if (dup2(source, target) < 0) {
+    FailInChild(report_fd, step);
+  }
+}
+
+// Runs between fork and exec; only async-signal-safe calls from here on.
+[[noreturn]] void RunInChild(const Prepared& p) {
+  // The parent blocked all signals around fork, so none of its handlers can
+  // run here while the dispositions are reset.
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    // Some numbers (SIGKILL, SIGSTOP, the C library's own) refuse; that is
+    // expected and harmless.
+    sigaction(s, &default_action, nullptr);
+  }
+
+  if (setsid() < 0) FailInChild(p.report_fd, kStepSetsid);
+  if (p.terminal != nullptr) {
+    const int tty = open(p.terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) FailInChild(p.report_fd, kStepOpenTerminal);
+    if (ioctl(tty, TIOCSCTTY, 0) < 0) {
+      FailInChild(p.report_fd, kStepSetControllingTerminal);
+    }
+    // The terminal stays the session's controlling terminal after this.
+    close(tty);
+  }
+
+  PlaceDescriptor(p.stdin_fd, 0, p.report_fd, kStepStdin);
+  if (p.close_stdout) {
+    close(1);
+  } else {
+    PlaceDescriptor(p.stdout_fd, 1, p.report_fd, kStepStdout);
+  }
+  PlaceDescriptor(p.stderr_fd, 2, p.report_fd, kStepStderr);
+
+  // Before the ids change, so a directory that only root may enter still
+  // works as the starting point of a 'nobody' child.
+  if (p.working_directory != nullptr && chdir(p.working_directory) < 0) {
+    FailInChild(p.report_fd, kStepChdir);
+  }
+  if (p.file_creation_mask >= 0) {
+    umask(static_cast<mode_t>(p.file_creation_mask));
+  }
+  if (p.limit_file_size) {
+    if (setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
+      FailInChild(p.report_fd, kStepSetFileSizeLimit);
+    }
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGXFSZ, &ignore, nullptr) < 0) {
+      FailInChild(p.report_fd, kStepIgnoreSigxfsz);
+    }
+  }
+  if (p.change_ids) {
+    if (setgroups(0, nullptr) < 0) FailInChild(p.report_fd, kStepSetgroups);
+    if (setgid(p.gid) < 0) FailInChild(p.report_fd, kStepSetgid);
+    if (setuid(p.uid) < 0) FailInChild(p.report_fd, kStepSetuid);
+  }
+
+  // Only 0, 1, 2 and the report pipe survive; the pipe closes itself at exec.
+  // close_range is tried first; the list gathered before fork covers kernels
+  // or sandboxes without it.
+  bool closed = true;
+  if (p.report_fd > 3 &&
+      close_range(3, static_cast<unsigned>(p.report_fd) - 1, 0) < 0) {
+    closed = false;
+  }
+  if (closed &&
+      close_range(static_cast<unsigned>(p.report_fd) + 1, ~0U, 0) < 0) {
+    closed = false;
+  }
+  if (!closed) {
+    for (const int fd : p.open_descriptors) {
+      if (fd >= 3 && fd != p.report_fd) close(fd);
+    }
+  }
+
+  // Everything is unblocked except the signals meant to stay pending, which
+  // are raised while blocked so that exec carries them over.
+  if (sigprocmask(SIG_SETMASK, &p.pending_mask, nullptr) < 0) {
+    FailInChild(p.report_fd, kStepSignalMask);
+  }
+  for (std::size_t i = 0; i < p.pending_count; ++i) {
+    if (raise(p.pending[i]) != 0) FailInChild(p.report_fd, kStepRaise);
+  }
+
+  execve(p.program, p.argv.data(), p.envp.data());
+  FailInChild(p.report_fd, kStepExecve);
+}
+
+std::vector<int> OpenDescriptors() {
+  std::vector<int> descriptors;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return descriptors;
+  const int own = dirfd(dir);
+  while (const struct dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;  // "." and ".."
+    if (fd != own) descriptors.push_back(static_cast<int>(fd));
+  }
+  closedir(dir);
+  return descriptors;
+}
+
+bool LookUpNobody(uid_t& uid, gid_t& gid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  const int error =
+      getpwnam_r("nobody", &entry, buffer.data(), buffer.size(), &found);
+  if (error != 0 || found == nullptr) {
+    ADD_FAILURE() << "StartChild: no 'nobody' user"
+                  << (error != 0 ? std::string(": ") + std::strerror(error)
+                                 : std::string());
+    return false;
+  }
+  uid = found->pw_uid;
+  gid = found->pw_gid;
+  return true;
+}
+
+// poll's timeout for what is left until `deadline`, rounded up so that a
+// nearly expired deadline still gets one last short wait rather than none.
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+// The polling interval of the bounded waits.
+void SleepBriefly() {
+  const struct timespec interval = {0, 1000000};
+  nanosleep(&interval, nullptr);
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+// Reaps a child that is known to be ending or killed.
+void ReapNow(pid_t pid, int* status) {
+  int ignored = 0;
+  while (waitpid(pid, status != nullptr ? status : &ignored, 0) < 0 &&
+         errno == EINTR) {
+  }
+}
+
+void Describe(int status, ChildResult& result) {
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+}
+
+}  // namespace
+
+pid_t StartChild(const ChildOptions& options) {
+  if (options.program.empty()) {
+    ADD_FAILURE() << "StartChild: no program given";
+    return -1;
+  }
+
+  Prepared p;
+  // execve takes char* const[] but does not write through it.
+  p.program = options.program.c_str();
+  p.argv.push_back(const_cast<char*>(options.program.c_str()));
+  for (const std::string& argument : options.arguments) {
+    p.argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  p.argv.push_back(nullptr);
+  for (const std::string& entry : options.environment) {
+    p.envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  p.envp.push_back(nullptr);
+  if (!options.working_directory.empty()) {
+    p.working_directory = options.working_directory.c_str();
+  }
+  if (!options.controlling_terminal.empty()) {
+    p.terminal = options.controlling_terminal.c_str();
+  }
+  p.stdin_fd = options.stdin_fd;
+  p.stdout_fd = options.stdout_fd;
+  p.close_stdout = options.close_stdout;
+  p.stderr_fd = options.stderr_fd;
+  p.file_creation_mask = options.file_creation_mask;
+  if (options.file_size_limit >= 0) {
+    p.limit_file_size = true;
+    p.file_size_limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
+    p.file_size_limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+  }
+  if (options.run_as_nobody && geteuid() == 0) {
+    if (!LookUpNobody(p.uid, p.gid)) return -1;
+    p.change_ids = true;
+  }
+  sigemptyset(&p.pending_mask);
+  for (const int s : options.pending_signals) {
+    if (sigaddset(&p.pending_mask, s) < 0) {
+      ADD_FAILURE() << "StartChild: invalid pending signal " << s;
+      return -1;
+    }
+  }
+  p.pending = options.pending_signals.data();
+  p.pending_count = options.pending_signals.size();
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) < 0) {
+    ADD_FAILURE() << "StartChild: pipe2: " << std::strerror(errno);
+    return -1;
+  }
+  // The write end must not sit on 0, 1 or 2, where the redirections would
+  // overwrite it (possible only if the parent runs with those closed).
+  if (report[1] < 3) {
+    const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
+    const int saved_errno = errno;
+    close(report[1]);
+    if (moved < 0) {
+      close(report[0]);
+      ADD_FAILURE() << "StartChild: fcntl: " << std::strerror(saved_errno);
+      return -1;
+    }
+    report[1] = moved;
+  }
+  p.report_fd = report[1];
+  p.open_descriptors = OpenDescriptors();
+
+  sigset_t all_signals;
+  sigset_t previous_mask;
+  sigfillset(&all_signals);
+  pthread_sigmask(SIG_SETMASK, &all_signals, &previous_mask);
+  const pid_t pid = fork();
+  if (pid == 0) RunInChild(p);
+  const int fork_errno = errno;
+  pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    ADD_FAILURE() << "StartChild: fork: " << std::strerror(fork_errno);
+    return -1;
+  }
+
+  // The pipe reaches EOF at a successful exec (close-on-exec) and carries a
+  // ChildFailure otherwise.
+  ChildFailure failure{0, 0};
+  std::size_t received = 0;
+  bool setup_hung = false;
+  const Clock::time_point deadline = Clock::now() + kSetupTimeout;
+  while (received < sizeof failure) {
+    struct pollfd readable = {report[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      setup_hung = ready == 0;
+      break;
+    }
+    const ssize_t n =
+        read(report[0], reinterpret_cast<char*>(&failure) + received,
+             sizeof failure - received);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    received += static_cast<std::size_t>(n);
+  }
+  close(report[0]);
+
+  if (setup_hung) {
+    kill(pid, SIGKILL);
+    ReapNow(pid, nullptr);
+    ADD_FAILURE() << "StartChild: " << options.program
+                  << " did not reach exec in time";
+    return -1;
+  }
+  if (received == sizeof failure) {
+    ReapNow(pid, nullptr);
+    const char* step = failure.step >= 0 && failure.step < kStepCount
+                           ? kStepNames[failure.step]
+                           : "unknown step";
+    ADD_FAILURE() << "StartChild: " << options.program << ": " << step
+                  << " failed: " << std::strerror(failure.error);
+    return -1;
+  }
+  if (received != 0) {
+    kill(pid, SIGKILL);
+    ReapNow(pid, nullptr);
+    ADD_FAILURE() << "StartChild: " << options.program
+                  << ": garbled report from the child";
+    return -1;
+  }
+  return pid;
+}
+
+ChildResult WaitForChild(pid_t pid, std::chrono::milliseconds timeout) {
+  ChildResult result;
+  if (pid <= 0) {
+    ADD_FAILURE() << "WaitForChild: no child (pid " << pid << ")";
+    return result;
+  }
+  const Clock::time_point deadline = Clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) break;
+    if (reaped < 0 && errno != EINTR) {
+      ADD_FAILURE() << "WaitForChild: waitpid(" << pid
+                    << "): " << std::strerror(errno);
+      return result;
+    }
+    if (Clock::now() >= deadline) {
+      result.timed_out = true;
+      // The child leads its own process group (setsid), so this also takes
+      // any processes it started and left behind.
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      ReapNow(pid, &status);
+      break;
+    }
+    SleepBriefly();
+  }
+  Describe(status, result);
+  return result;
+}
+
+ChildResult RunChild(const ChildOptions& options,
+                     std::chrono::milliseconds timeout) {
+  const pid_t pid = StartChild(options);
+  if (pid < 0) return ChildResult{};
+  return WaitForChild(pid, timeout);
+}
+
+char ProcessState(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return '\0';
+  // The state follows the command name, which is in parentheses and may
+  // itself contain ')' or spaces; so look for the last ')'.
+  char buffer[512];
+  ssize_t n;
+  do {
+    n = read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n <= 0) return '\0';
+  const std::string_view text(buffer, static_cast<std::size_t>(n));
+  const std::size_t paren = text.rfind(')');
+  if (paren == std::string_view::npos || paren + 2 >= text.size()) return '\0';
+  return text[paren + 2];
+}
+
+bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    const char state = ProcessState(pid);
+    if (state == 'S') return true;
+    if (state == '\0' || state == 'Z' || state == 'X') return false;
+    if (Clock::now() >= deadline) return false;
+    SleepBriefly();
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    // The clock is read before trying, so a condition that became true just
+    // at the deadline still counts.
+    const bool expired = Clock::now() >= deadline;
+    if (predicate()) return true;
+    if (expired) return false;
+    SleepBriefly();
+  }
+}
+
+Pty OpenRawPty() {
+  Pty pty;
+  pty.master = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0) {
+    ADD_FAILURE() << "OpenRawPty: /dev/ptmx: " << std::strerror(errno);
+    return pty;
+  }
+  char name[128];
+  if (grantpt(pty.master) != 0 || unlockpt(pty.master) != 0 ||
+      ptsname_r(pty.master, name, sizeof name) != 0) {
+    ADD_FAILURE() << "OpenRawPty: pty setup: " << std::strerror(errno);
+    ClosePty(pty);
+    return pty;
+  }
+  pty.slave_path = name;
+  pty.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.slave < 0) {
+    ADD_FAILURE() << "OpenRawPty: " << name << ": " << std::strerror(errno);
+    ClosePty(pty);
+    return pty;
+  }
+  struct termios mode;
+  if (tcgetattr(pty.slave, &mode) != 0) {
+    ADD_FAILURE() << "OpenRawPty: tcgetattr: " << std::strerror(errno);
+    ClosePty(pty);
+    return pty;
+  }
+  cfmakeraw(&mode);
+  if (tcsetattr(pty.slave, TCSANOW, &mode) != 0) {
+    ADD_FAILURE() << "OpenRawPty: tcsetattr: " << std::strerror(errno);
+    ClosePty(pty);
+    return pty;
+  }
+  return pty;
+}
+
+void ClosePty(Pty& pty) {
+  CloseDescriptor(pty.slave);
+  CloseDescriptor(pty.master);
+  pty.slave_path.clear();
+}
+
+bool SetPtySize(const Pty& pty, unsigned short rows, unsigned short columns) {
+  struct winsize size;
+  std::memset(&size, 0, sizeof size);
+  size.ws_row = rows;
+  size.ws_col = columns;
+  if (ioctl(pty.master, TIOCSWINSZ, &size) != 0) {
+    ADD_FAILURE() << "SetPtySize: " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+Pipe OpenPipe() {
+  Pipe result;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "OpenPipe: " << std::strerror(errno);
+    return result;
+  }
+  result.read_end = ends[0];
+  result.write_end = ends[1];
+  return result;
+}
+
+void ClosePipe(Pipe& pipe) {
+  CloseDescriptor(pipe.read_end);
+  CloseDescriptor(pipe.write_end);
+}
+
+void CloseDescriptor(int& fd) {
+  CloseQuietly(fd);
+  fd = -1;
+}
+
+std::string ReadFor(int fd, std::size_t expected_size,
+                    std::chrono::milliseconds timeout) {
+  std::string received;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (received.size() < expected_size) {
+    struct pollfd readable = {fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      ADD_FAILURE() << "ReadFor: poll: " << std::strerror(errno);
+      break;
+    }
+    if (ready == 0) break;  // timed out
+    if ((readable.revents & POLLNVAL) != 0) {
+      ADD_FAILURE() << "ReadFor: descriptor " << fd << " is not open";
+      break;
+    }
+    char buffer[4096];
+    const std::size_t wanted =
+        std::min(sizeof buffer, expected_size - received.size());
+    const ssize_t n = read(fd, buffer, wanted);
+    if (n > 0) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;  // EOF
+    } else if (errno == EINTR || errno == EAGAIN) {
+      if (Clock::now() >= deadline) break;
+    } else {
+      // EIO is how a pty master reports that no slave is open any more.
+      if (errno != EIO) {
+        ADD_FAILURE() << "ReadFor: read: " << std::strerror(errno);
+      }
+      break;
+    }
+  }
+  return received;
+}
+
+std::string ReadAvailable(int fd, std::chrono::milliseconds quiet) {
+  std::string received;
+  const Clock::time_point limit = Clock::now() + kReadAvailableLimit;
+  const int quiet_ms =
+      static_cast<int>(std::min<long long>(quiet.count(), INT_MAX));
+  while (Clock::now() < limit) {
+    struct pollfd readable = {fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, std::max(quiet_ms, 0));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      ADD_FAILURE() << "ReadAvailable: poll: " << std::strerror(errno);
+      break;
+    }
+    if (ready == 0) break;  // quiet for long enough
+    if ((readable.revents & POLLNVAL) != 0) {
+      ADD_FAILURE() << "ReadAvailable: descriptor " << fd << " is not open";
+      break;
+    }
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR && errno != EAGAIN) {
+      if (errno != EIO) {
+        ADD_FAILURE() << "ReadAvailable: read: " << std::strerror(errno);
+      }
+      break;
+    }
+  }
+  return received;
+}
+
+long PendingInputBytes(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0) return -1;
+  return count;
+}
+
+std::string MakeTemporaryDirectory() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+  pattern += "/quorvel-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    ADD_FAILURE() << "MakeTemporaryDirectory: mkdtemp " << pattern << ": "
+                  << std::strerror(errno);
+    return "";
+  }
+  std::string path(buffer.data());
+  if (chmod(path.c_str(), 0755) != 0) {
+    ADD_FAILURE() << "MakeTemporaryDirectory: chmod " << path << ": "
+                  << std::strerror(errno);
+  }
+  return path;
+}
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;  // keep going whatever happened
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+  // A guard against a test passing on an empty result by mistake.
+  if (path.empty() || path == "/") return;
+  nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    ADD_FAILURE() << "WriteFile: " << path << ": " << std::strerror(errno);
+    return;
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ADD_FAILURE() << "WriteFile: " << path << ": " << std::strerror(errno);
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0) {
+    ADD_FAILURE() << "WriteFile: chmod " << path << ": "
+                  << std::strerror(errno);
+  }
+  close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string contents;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      ADD_FAILURE() << "ReadFile: " << path << ": " << std::strerror(errno);
+    }
+    return contents;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ADD_FAILURE() << "ReadFile: " << path << ": " << std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return contents;
+}
+
+int OpenForOutput(const std::string& path) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ADD_FAILURE() << "OpenForOutput: " << path << ": " << std::strerror(errno);
+  }
+  return fd;
+}
+
+}  // namespace quorvel_test

@@ -1,0 +1,155 @@
+// Starting the real built program as a child process under exactly chosen
+// conditions, and waiting for it with bounded waits only, for process tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel_test {
+
+// Everything the child sees is set here; nothing is left to chance from the
+// test runner's own state (signal dispositions and mask, descriptors,
+// environment, controlling terminal).
+struct ChildOptions {
+  // Path of the executable; it is not searched for in PATH.
+  std::string program;
+  // argv[1..]; argv[0] is the program path.
+  std::vector<std::string> arguments;
+  // The child's whole environment, "NAME=value" entries, in this order.
+  // Nothing is inherited.
+  std::vector<std::string> environment;
+  // chdir in the child (done before the ids change, so as root); empty means
+  // inherit.
+  std::string working_directory;
+  // Descriptors placed onto 0, 1 and 2 in the child, in that order, as a
+  // shell's redirections would be (so stderr_fd = 1 means "wherever stdout
+  // now goes"). -1 keeps the parent's descriptor.
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  // Closes descriptor 1 in the child before exec; overrides stdout_fd.
+  bool close_stdout = false;
+  int stderr_fd = -1;
+  // The child always calls setsid(). When this is a pty slave's path, the
+  // child then opens it and makes it the controlling terminal (TIOCSCTTY), so
+  // the child's process group is the terminal's foreground group. When empty,
+  // the child has no controlling terminal at all.
+  std::string controlling_terminal;
+  // >= 0: the child's umask.
+  int file_creation_mask = -1;
+  // >= 0: RLIMIT_FSIZE soft and hard limit, with SIGXFSZ ignored, so an
+  // oversized write fails with EFBIG instead of killing the child.
+  long long file_size_limit = -1;
+  // Runs the child as the 'nobody' user with no supplementary groups. Only
+  // done when the parent is root; otherwise the child keeps the parent's
+  // (already unprivileged) ids.
+  bool run_as_nobody = false;
+  // Blocked in the child and raised so that they are pending at exec; the
+  // program starts with them still blocked and pending.
+  std::vector<int> pending_signals;
+};
+
+// Starts the child and returns its pid once it has reached exec. Returns -1
+// and adds a test failure naming the failed step when that goes wrong.
+pid_t StartChild(const ChildOptions& options);
+
+struct ChildResult {
+  // The child did not end in time; its process group was killed with SIGKILL
+  // and it was reaped. The other fields then describe that end.
+  bool timed_out = false;
+  bool exited = false;   // WIFEXITED
+  int exit_status = -1;  // WEXITSTATUS when exited
+  int signal = 0;        // WTERMSIG when killed by a signal
+};
+
+// Reaps the child, waiting at most `timeout` before killing it.
+ChildResult WaitForChild(
+    pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// StartChild followed by WaitForChild. A child that could not be started
+// gives a result with exited false and timed_out false.
+ChildResult RunChild(
+    const ChildOptions& options,
+    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// The state letter of /proc/PID/stat ('R', 'S', 'D', 'Z', ...), or '\0' when
+// the process does not exist.
+char ProcessState(pid_t pid);
+
+// Waits until the process is asleep in a blocking system call (state 'S').
+// Returns false on timeout or once the process is gone or a zombie.
+bool WaitUntilSleeping(
+    pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Polls `predicate` until it is true; false on timeout. The predicate is
+// tried once more at the deadline.
+bool WaitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// A pseudo-terminal whose slave is in raw mode (cfmakeraw): no CR/LF
+// translation, so bytes are seen exactly as written, no echo, no line
+// editing, and no signals from control characters. Both ends are opened
+// O_RDWR|O_NOCTTY|O_CLOEXEC; the parent keeps the slave open so that the pty
+// stays alive and its input queue can be inspected. Both are -1 on failure.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string slave_path;
+};
+Pty OpenRawPty();
+void ClosePty(Pty& pty);
+// Sets the terminal size the child sees (TIOCGWINSZ); a new pty is 0 x 0.
+bool SetPtySize(const Pty& pty, unsigned short rows, unsigned short columns);
+
+// A pipe with both ends CLOEXEC. After handing write_end to a child, close
+// it in the parent, or reads will never see EOF.
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+};
+Pipe OpenPipe();
+void ClosePipe(Pipe& pipe);
+
+// Closes fd if it is >= 0 and sets it to -1.
+void CloseDescriptor(int& fd);
+
+// Reads from fd (a pty master or a pipe) until `expected_size` bytes have
+// arrived, EOF or EIO, or the timeout. Never reads past `expected_size`, so
+// anything extra stays for a later read. Returns what arrived.
+std::string ReadFor(
+    int fd, std::size_t expected_size,
+    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Reads what is available, stopping at EOF/EIO or once nothing has arrived
+// for `quiet` (0 = only what is already there). Gives up after 20 seconds
+// of continuous data.
+std::string ReadAvailable(
+    int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
+
+// Bytes waiting to be read on fd (FIONREAD), e.g. a pty slave's input queue
+// that the child should or should not have consumed. -1 on error. Bytes
+// written to a pty master reach the slave's queue asynchronously, so check
+// this with WaitUntil rather than right after the write.
+long PendingInputBytes(int fd);
+
+// mkdtemp under $TMPDIR or /tmp, then chmod 0755 so that 'nobody' can
+// traverse it. "" on failure.
+std::string MakeTemporaryDirectory();
+// Recursive delete that does not follow symlinks; errors are ignored, and
+// "" or "/" is refused.
+void RemoveTree(const std::string& path);
+// Creates or truncates, writes, then chmods to `mode` (so the umask and any
+// earlier mode do not matter).
+void WriteFile(const std::string& path, std::string_view bytes,
+               mode_t mode = 0644);
+// The whole file; "" if it is missing.
+std::string ReadFile(const std::string& path);
+// O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, mode 0644. -1 on failure.
+int OpenForOutput(const std::string& path);
+
+}  // namespace quorvel_test

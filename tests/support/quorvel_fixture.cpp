@@ -1,0 +1,74 @@
+// The process-test fixture.
+#include "support/quorvel_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel_test {
+
+std::string Listing(std::initializer_list<std::string> rows) {
+  std::string listing = kHeading + kRule;
+  for (const std::string& row : rows) listing += row + "\r\n";
+  return listing;
+}
+
+std::string Records(std::initializer_list<EventFields> records) {
+  std::string bytes;
+  for (const EventFields& record : records) bytes += EncodeEventRecord(record);
+  return bytes;
+}
+
+void QuorvelTest::SetUp() { scratch_ = MakeTemporaryDirectory(); }
+
+void QuorvelTest::TearDown() { RemoveTree(scratch_); }
+
+std::string QuorvelTest::Path(const std::string& relative) const {
+  return scratch_ + "/" + relative;
+}
+
+void QuorvelTest::MakeDirectory(const std::string& relative) const {
+  std::string path = scratch_;
+  std::size_t at = 0;
+  while (at != std::string::npos) {
+    const std::size_t slash = relative.find('/', at);
+    path = scratch_ + "/" + relative.substr(0, slash);
+    mkdir(path.c_str(), 0755);
+    at = slash == std::string::npos ? slash : slash + 1;
+  }
+}
+
+void QuorvelTest::WriteScratchFile(const std::string& relative, const std::string& bytes,
+                                   mode_t mode) const {
+  const std::size_t slash = relative.rfind('/');
+  if (slash != std::string::npos) MakeDirectory(relative.substr(0, slash));
+  WriteFile(Path(relative), bytes, mode);
+}
+
+ChildOptions QuorvelTest::Options(std::vector<std::string> environment) const {
+  ChildOptions options;
+  options.program = QUORVEL_BINARY;
+  options.environment = std::move(environment);
+  options.working_directory = scratch_;
+  return options;
+}
+
+QuorvelRun QuorvelTest::Run(const ChildOptions& options) const {
+  ChildOptions captured = options;
+  const std::string out_path = Path(".stdout");
+  const std::string err_path = Path(".stderr");
+  const int out = OpenForOutput(out_path);
+  const int err = OpenForOutput(err_path);
+  if (captured.stdout_fd == -1) captured.stdout_fd = out;
+  if (captured.stderr_fd == -1) captured.stderr_fd = err;
+  QuorvelRun run;
+  run.result = RunChild(captured);
+  close(out);
+  close(err);
+  run.out = ReadFile(out_path);
+  run.err = ReadFile(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return run;
+}
+
+}  // namespace quorvel_test

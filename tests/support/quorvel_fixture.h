@@ -1,0 +1,56 @@
+// A fixture for running the built quorvel as a process: a scratch directory
+// for event files and captured output, and expected-output builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "event_writer.h"
+#include "support/child_process.h"
+
+namespace quorvel_test {
+
+inline const std::string kBanner =
+    "Quorvel v1.00 - prints the host system's event schedule as a text table\r\n";
+inline constexpr char kHeading[] = "STA Start EL  SMTWTFS Forced  Last Run\r\n";
+inline const std::string kRule = std::string(44, '-') + "\r\n";
+
+// The heading, the rule and `rows`, each row given without its line end.
+std::string Listing(std::initializer_list<std::string> rows);
+
+// Records written with the project's record writer, one after another.
+std::string Records(std::initializer_list<EventFields> records);
+
+struct QuorvelRun {
+  ChildResult result;
+  std::string out;  // standard output, when it went to the captured file
+  std::string err;  // standard error
+};
+
+class QuorvelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // `relative` inside the scratch directory.
+  std::string Path(const std::string& relative) const;
+  // Creates the directory `relative` (and its parents) in the scratch directory.
+  void MakeDirectory(const std::string& relative) const;
+  // Writes `bytes` as the file `relative`, creating its directories.
+  void WriteScratchFile(const std::string& relative, const std::string& bytes,
+                        mode_t mode = 0644) const;
+
+  // Runs quorvel in the scratch directory with `environment` as its whole
+  // environment, no controlling terminal, standard output and standard
+  // error captured to files.
+  ChildOptions Options(std::vector<std::string> environment = {}) const;
+  QuorvelRun Run(const ChildOptions& options) const;
+  QuorvelRun Run() const { return Run(Options()); }
+
+  std::string scratch_;
+};
+
+}  // namespace quorvel_test
