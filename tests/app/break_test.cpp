@@ -2,7 +2,6 @@
 // test feeds, so the program waits in a read at a point the test chooses.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +45,7 @@ class BreakTest : public QuorvelTest {
   void Feed(const std::string& records) {
     ASSERT_EQ(write(feed_, records.data(), records.size()),
               static_cast<ssize_t>(records.size()));
-    ASSERT_TRUE(WaitUntil([&] {
-      int unread = -1;
-      return ioctl(feed_, FIONREAD, &unread) == 0 && unread == 0;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(feed_) == 0; }));
     ASSERT_TRUE(WaitUntilSleeping(child_));
   }
 

@@ -1,6 +1,5 @@
 // The banner on the user's terminal, and the screen break key (Ctrl-\).
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,10 +55,7 @@ TEST_F(ScreenTest, ScreenBreakBeforeTheBannerEndsTheRun) {
   WriteScratchFile("events.ra", kRecord);
   Pty pty = OpenRawPty();
   ASSERT_EQ(write(pty.master, "typed", 5), 5);  // typed ahead, to be discarded
-  ASSERT_TRUE(WaitUntil([&] {
-    int queued = 0;
-    return ioctl(pty.slave, FIONREAD, &queued) == 0 && queued == 5;
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(pty.slave) == 5; }));
   ChildOptions options = Options();
   options.controlling_terminal = pty.slave_path;
   options.pending_signals = {SIGQUIT};
@@ -68,9 +64,7 @@ TEST_F(ScreenTest, ScreenBreakBeforeTheBannerEndsTheRun) {
   EXPECT_EQ(run.result.exit_status, 255);
   EXPECT_EQ(ReadFor(pty.master, kBanner.size() + 4), kBanner + "^C\r\n");
   EXPECT_EQ(run.out, "");
-  int queued = -1;
-  ASSERT_EQ(ioctl(pty.slave, FIONREAD, &queued), 0);
-  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(PendingInputBytes(pty.slave), 0);
   ClosePty(pty);
 }
 

@@ -88,7 +88,6 @@ struct Prepared {
   int stdout_fd = -1;
   bool close_stdout = false;
   int stderr_fd = -1;
-  int file_creation_mask = -1;
   bool limit_file_size = false;
   struct rlimit file_size_limit = {};
   bool change_ids = false;
@@ -161,9 +160,6 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
   // works as the starting point of a 'nobody' child.
   if (p.working_directory != nullptr && chdir(p.working_directory) < 0) {
     FailInChild(p.report_fd, kStepChdir);
-  }
-  if (p.file_creation_mask >= 0) {
-    umask(static_cast<mode_t>(p.file_creation_mask));
   }
   if (p.limit_file_size) {
     if (setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
@@ -312,7 +308,6 @@ pid_t StartChild(const ChildOptions& options) {
   p.stdout_fd = options.stdout_fd;
   p.close_stdout = options.close_stdout;
   p.stderr_fd = options.stderr_fd;
-  p.file_creation_mask = options.file_creation_mask;
   if (options.file_size_limit >= 0) {
     p.limit_file_size = true;
     p.file_size_limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
@@ -538,35 +533,6 @@ void ClosePty(Pty& pty) {
   CloseDescriptor(pty.slave);
   CloseDescriptor(pty.master);
   pty.slave_path.clear();
-}
-
-bool SetPtySize(const Pty& pty, unsigned short rows, unsigned short columns) {
-  struct winsize size;
-  std::memset(&size, 0, sizeof size);
-  size.ws_row = rows;
-  size.ws_col = columns;
-  if (ioctl(pty.master, TIOCSWINSZ, &size) != 0) {
-    ADD_FAILURE() << "SetPtySize: " << std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-Pipe OpenPipe() {
-  Pipe result;
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "OpenPipe: " << std::strerror(errno);
-    return result;
-  }
-  result.read_end = ends[0];
-  result.write_end = ends[1];
-  return result;
-}
-
-void ClosePipe(Pipe& pipe) {
-  CloseDescriptor(pipe.read_end);
-  CloseDescriptor(pipe.write_end);
 }
 
 void CloseDescriptor(int& fd) {

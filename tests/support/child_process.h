@@ -40,8 +40,6 @@ struct ChildOptions {
   // the child's process group is the terminal's foreground group. When empty,
   // the child has no controlling terminal at all.
   std::string controlling_terminal;
-  // >= 0: the child's umask.
-  int file_creation_mask = -1;
   // >= 0: RLIMIT_FSIZE soft and hard limit, with SIGXFSZ ignored, so an
   // oversized write fails with EFBIG instead of killing the child.
   long long file_size_limit = -1;
@@ -103,17 +101,6 @@ struct Pty {
 };
 Pty OpenRawPty();
 void ClosePty(Pty& pty);
-// Sets the terminal size the child sees (TIOCGWINSZ); a new pty is 0 x 0.
-bool SetPtySize(const Pty& pty, unsigned short rows, unsigned short columns);
-
-// A pipe with both ends CLOEXEC. After handing write_end to a child, close
-// it in the parent, or reads will never see EOF.
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-};
-Pipe OpenPipe();
-void ClosePipe(Pipe& pipe);
 
 // Closes fd if it is >= 0 and sets it to -1.
 void CloseDescriptor(int& fd);
