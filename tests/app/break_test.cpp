@@ -1,5 +1,6 @@
-// Break requests while the listing runs. The event file is a FIFO that the
-// test feeds, so the program waits in a read at a point the test chooses.
+// Break requests while the listing runs. Mostly the event file is a FIFO
+// that the test feeds, so the program waits in a read at a point the test
+// chooses.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,8 +17,8 @@ namespace {
 
 class BreakTest : public QuorvelTest {
  protected:
-  void SetUp() override {
-    QuorvelTest::SetUp();
+  // Starts the program on a FIFO as its event file.
+  void StartOnFifo(std::vector<int> ignored_signals = {}) {
     ASSERT_EQ(mkfifo(Path("events.ra").c_str(), 0644), 0);
     // Opened for reading and writing, as the program opens it, so that
     // neither side waits for the other to open.
@@ -26,6 +27,7 @@ class BreakTest : public QuorvelTest {
     out_ = OpenForOutput(Path("listing"));
     ChildOptions options = Options();
     options.stdout_fd = out_;
+    options.ignored_signals = std::move(ignored_signals);
     child_ = StartChild(options);
     ASSERT_NE(child_, -1);
   }
@@ -35,8 +37,8 @@ class BreakTest : public QuorvelTest {
       kill(child_, SIGKILL);
       WaitForChild(child_);
     }
-    close(feed_);
-    close(out_);
+    CloseDescriptor(feed_);
+    CloseDescriptor(out_);
     QuorvelTest::TearDown();
   }
 
@@ -66,6 +68,7 @@ const std::string kRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
                              "DIS 02:00 002 -------  ****   20.12.26"};
 
 TEST_F(BreakTest, CtrlCEndsTheRunAndKeepsTheRowsWritten) {
+  StartOnFifo();
   Feed(kRecords);
   ASSERT_EQ(kill(child_, SIGINT), 0);
   const ChildResult result = End();
@@ -76,6 +79,7 @@ TEST_F(BreakTest, CtrlCEndsTheRunAndKeepsTheRowsWritten) {
 }
 
 TEST_F(BreakTest, ScreenBreakDuringTheListingHasNoEffect) {
+  StartOnFifo();
   Feed(kRecords.substr(0, 19));
   ASSERT_EQ(kill(child_, SIGQUIT), 0);
   Feed(kRecords.substr(19));
@@ -84,6 +88,48 @@ TEST_F(BreakTest, ScreenBreakDuringTheListingHasNoEffect) {
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_status, 255);
   EXPECT_EQ(ReadFile(Path("listing")), Listing({kRows[0], kRows[1]}));
+}
+
+// A shell starts a background job with Ctrl-C ignored; it stays ignored.
+TEST_F(BreakTest, CtrlCIgnoredAtStartStaysIgnored) {
+  StartOnFifo({SIGINT});
+  Feed(kRecords.substr(0, 19));
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+  Feed(kRecords.substr(19));  // still listing
+  ASSERT_EQ(kill(child_, SIGTERM), 0);
+  const ChildResult result = End();
+  EXPECT_FALSE(result.exited);
+  EXPECT_EQ(result.signal, SIGTERM);
+}
+
+// Ctrl-C also ends a run that waits for a reader to take its output: the
+// write that waits comes back, and what reached the pipe is a prefix of the
+// listing in whole buffers, with no report.
+TEST_F(BreakTest, CtrlCEndsARunBlockedOnOutput) {
+  std::string records;
+  for (int i = 0; i < 2000; ++i) records += kRecords.substr(0, 19);
+  WriteScratchFile("events.ra", records);
+  const QuorvelRun clean = Run();
+  ASSERT_GT(clean.out.size(), 65536u);  // more than a pipe holds
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  ChildOptions options = Options();
+  options.stdout_fd = pipe_ends[1];
+  child_ = StartChild(options);
+  close(pipe_ends[1]);
+  const long capacity = fcntl(pipe_ends[0], F_GETPIPE_SZ);
+  ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(pipe_ends[0]) == capacity; }));
+  ASSERT_TRUE(WaitUntilSleeping(child_));
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+  const ChildResult result = End();
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_status, 255);
+  const std::string piped = ReadFor(pipe_ends[0], clean.out.size());
+  close(pipe_ends[0]);
+  EXPECT_LT(piped.size(), clean.out.size());
+  EXPECT_EQ(piped.size() % 128, 0u);
+  EXPECT_EQ(piped, clean.out.substr(0, piped.size()));
 }
 
 }  // namespace

@@ -149,5 +149,18 @@ TEST_F(OutputTest, TerminalGetsTheSameBytesAsAFile) {
   ClosePty(pty);
 }
 
+// A terminal that has hung up answers writes with EIO, a general failure.
+TEST_F(OutputTest, HungUpTerminalIsAGeneralFailure) {
+  WriteScratchFile("events.ra", TenRecords());
+  Pty pty = OpenRawPty();
+  CloseDescriptor(pty.master);
+  ChildOptions options = Options();
+  options.stdout_fd = pty.slave;
+  const QuorvelRun run = Run(options);
+  EXPECT_EQ(run.result.exit_status, 162);
+  EXPECT_EQ(run.err, "");
+  ClosePty(pty);
+}
+
 }  // namespace
 }  // namespace quorvel_test

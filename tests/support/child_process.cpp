@@ -96,6 +96,8 @@ struct Prepared {
   sigset_t pending_mask = {};
   const int* pending = nullptr;
   std::size_t pending_count = 0;
+  const int* ignored = nullptr;
+  std::size_t ignored_count = 0;
   std::vector<int> open_descriptors;
   int report_fd = -1;
 };
@@ -136,6 +138,7 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
     // expected and harmless.
     sigaction(s, &default_action, nullptr);
   }
+  for (std::size_t i = 0; i < p.ignored_count; ++i) signal(p.ignored[i], SIG_IGN);
 
   if (setsid() < 0) FailInChild(p.report_fd, kStepSetsid);
   if (p.terminal != nullptr) {
@@ -326,6 +329,8 @@ pid_t StartChild(const ChildOptions& options) {
   }
   p.pending = options.pending_signals.data();
   p.pending_count = options.pending_signals.size();
+  p.ignored = options.ignored_signals.data();
+  p.ignored_count = options.ignored_signals.size();
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) < 0) {

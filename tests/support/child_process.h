@@ -50,6 +50,8 @@ struct ChildOptions {
   // Blocked in the child and raised so that they are pending at exec; the
   // program starts with them still blocked and pending.
   std::vector<int> pending_signals;
+  // Set to SIG_IGN in the child, as a shell does for a background job.
+  std::vector<int> ignored_signals;
 };
 
 // Starts the child and returns its pid once it has reached exec. Returns -1
