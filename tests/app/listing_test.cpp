@@ -1,7 +1,6 @@
 // The built program lists event files as a process: where it finds the
 // file, what it prints for each size of file, and that it leaves it alone.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -151,15 +150,11 @@ TEST_F(ListingTest, ArgumentsChangeNothing) {
 TEST_F(ListingTest, EventFileIsNeverChanged) {
   const std::string bytes = kRecordA + kRecordB + "partial";
   WriteScratchFile("events.ra", bytes);
-  struct stat before;
-  ASSERT_EQ(stat(Path("events.ra").c_str(), &before), 0);
+  const FileState before = StateOf(Path("events.ra"));
   const QuorvelRun run = Run();
   EXPECT_EQ(run.result.exit_status, 100);
-  struct stat after;
-  ASSERT_EQ(stat(Path("events.ra").c_str(), &after), 0);
-  EXPECT_EQ(ReadFile(Path("events.ra")), bytes);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(StateOf(Path("events.ra")), before);
+  EXPECT_EQ(before.bytes, bytes);
 }
 
 // The file is opened for reading and writing, so a file the user may not

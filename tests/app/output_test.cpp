@@ -1,7 +1,6 @@
 // Standard output of the built program: closed, a full device, a pipe whose
 // reader went away, a file that fills up, and a terminal.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,10 +26,8 @@ std::string TenRecords() {
 }
 
 TEST_F(OutputTest, ClosedStandardOutputEndsBeforeTheFileIsOpened) {
-  const std::string bytes = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
-  WriteScratchFile("events.ra", bytes);
-  struct stat before;
-  ASSERT_EQ(stat(Path("events.ra").c_str(), &before), 0);
+  WriteScratchFile("events.ra", Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}}));
+  const FileState before = StateOf(Path("events.ra"));
   // With a terminal, so that the screen, too, could take descriptor 1.
   Pty pty = OpenRawPty();
   ChildOptions options = Options();
@@ -44,11 +41,7 @@ TEST_F(OutputTest, ClosedStandardOutputEndsBeforeTheFileIsOpened) {
   EXPECT_EQ(ReadFor(pty.master, kBanner.size()), kBanner);
   EXPECT_EQ(ReadAvailable(pty.master), "");
   ClosePty(pty);
-  struct stat after;
-  ASSERT_EQ(stat(Path("events.ra").c_str(), &after), 0);
-  EXPECT_EQ(ReadFile(Path("events.ra")), bytes);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(StateOf(Path("events.ra")), before);
 }
 
 // /dev/full is a character device that answers every write with ENOSPC, as
@@ -160,6 +153,41 @@ TEST_F(OutputTest, HungUpTerminalIsAGeneralFailure) {
   EXPECT_EQ(run.result.exit_status, 162);
   EXPECT_EQ(run.err, "");
   ClosePty(pty);
+}
+
+// On a character device each line goes out when it is written: the heading
+// and the rule are on the terminal while the program waits for the first
+// record. A file gets nothing until a buffer is full.
+using OutputTimingTest = FifoEventFileTest;
+
+TEST_F(OutputTimingTest, TerminalSeesEachLineAsItIsWritten) {
+  Pty pty = OpenRawPty();
+  ChildOptions options = Options();
+  options.stdout_fd = pty.slave;
+  Start(options);
+  EXPECT_EQ(ReadFor(pty.master, Listing({}).size()), Listing({}));
+  const std::string record = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
+  Feed(record);
+  const std::string row = "ENA 08:00 005 -XXXXX-         21.12.26\r\n";
+  EXPECT_EQ(ReadFor(pty.master, row.size()), row);
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+  EXPECT_EQ(End().exit_status, 255);
+  EXPECT_EQ(ReadAvailable(pty.master), "");
+  ClosePty(pty);
+}
+
+TEST_F(OutputTimingTest, FileWaitsForAFullBuffer) {
+  Start();
+  const std::string record = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
+  Feed(record);  // 40 + 46 + 40 bytes so far: less than a buffer
+  EXPECT_EQ(Listed(), "");
+  Feed(record);  // 166 bytes: one buffer handed over
+  EXPECT_EQ(Listed(), Listing({"ENA 08:00 005 -XXXXX-         21.12.26",
+                               "ENA 08:00 005 -XXXXX-         21.12.26"})
+                          .substr(0, 128));
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+  EXPECT_EQ(End().exit_status, 255);
+  EXPECT_EQ(Listed().size(), 166u);
 }
 
 }  // namespace

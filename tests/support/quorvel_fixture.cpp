@@ -1,6 +1,8 @@
 // The process-test fixture.
 #include "support/quorvel_fixture.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,17 @@ std::string Records(std::initializer_list<EventFields> records) {
   std::string bytes;
   for (const EventFields& record : records) bytes += EncodeEventRecord(record);
   return bytes;
+}
+
+FileState StateOf(const std::string& path) {
+  FileState state;
+  state.bytes = ReadFile(path);
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0) {
+    state.modified_seconds = status.st_mtim.tv_sec;
+    state.modified_nanoseconds = status.st_mtim.tv_nsec;
+  }
+  return state;
 }
 
 void QuorvelTest::SetUp() { scratch_ = MakeTemporaryDirectory(); }
@@ -69,6 +82,43 @@ QuorvelRun QuorvelTest::Run(const ChildOptions& options) const {
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return run;
+}
+
+void FifoEventFileTest::TearDown() {
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    WaitForChild(child_);
+  }
+  CloseDescriptor(feed_);
+  CloseDescriptor(out_);
+  QuorvelTest::TearDown();
+}
+
+void FifoEventFileTest::Start(ChildOptions options) {
+  ASSERT_EQ(mkfifo(Path("events.ra").c_str(), 0644), 0);
+  // Opened for reading and writing, as the program opens it, so that
+  // neither side waits for the other to open.
+  feed_ = open(Path("events.ra").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_NE(feed_, -1);
+  if (options.stdout_fd == -1) {
+    out_ = OpenForOutput(Path("listing"));
+    options.stdout_fd = out_;
+  }
+  child_ = StartChild(options);
+  ASSERT_NE(child_, -1);
+}
+
+void FifoEventFileTest::Feed(const std::string& records) {
+  ASSERT_EQ(write(feed_, records.data(), records.size()),
+            static_cast<ssize_t>(records.size()));
+  ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(feed_) == 0; }));
+  ASSERT_TRUE(WaitUntilSleeping(child_));
+}
+
+ChildResult FifoEventFileTest::End() {
+  const ChildResult result = WaitForChild(child_);
+  child_ = -1;
+  return result;
 }
 
 }  // namespace quorvel_test

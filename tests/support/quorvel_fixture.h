@@ -24,6 +24,15 @@ std::string Listing(std::initializer_list<std::string> rows);
 // Records written with the project's record writer, one after another.
 std::string Records(std::initializer_list<EventFields> records);
 
+// A file's bytes and modification time, to show that a run left it alone.
+struct FileState {
+  std::string bytes;
+  long long modified_seconds = -1;
+  long modified_nanoseconds = -1;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path);
+
 struct QuorvelRun {
   ChildResult result;
   std::string out;  // standard output, when it went to the captured file
@@ -51,6 +60,31 @@ class QuorvelTest : public ::testing::Test {
   QuorvelRun Run() const { return Run(Options()); }
 
   std::string scratch_;
+};
+
+// The event file is a FIFO that the test feeds, so the program waits in a
+// read at a point the test chooses. Standard output goes to the file
+// "listing" unless the test gives another.
+class FifoEventFileTest : public QuorvelTest {
+ protected:
+  void TearDown() override;
+
+  // Starts the program; `options` come from Options() with changes.
+  void Start(ChildOptions options);
+  void Start() { Start(Options()); }
+
+  // Feeds `records` and waits until the program has read them all and
+  // sleeps in its next read.
+  void Feed(const std::string& records);
+
+  // Waits for the program to end.
+  ChildResult End();
+
+  std::string Listed() const { return ReadFile(Path("listing")); }
+
+  int feed_ = -1;
+  int out_ = -1;
+  pid_t child_ = -1;
 };
 
 }  // namespace quorvel_test
