@@ -1,7 +1,8 @@
 // The current output and the write operations that go to it.
 #include "app/program_output.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstddef>
 
 #include "app/screen_writer.h"
 #include "app/standard_output_buffer.h"
@@ -19,9 +20,9 @@ platform::IoCode WriteOperation(const ShortText& text, std::string_view line_end
     case OutputTarget::kScreen: {
       // One write to the terminal for the text and its line end.
       char line[kShortTextCapacity + kLineEnd.size()];
-      std::memcpy(line, text.chars, text.length);
-      std::memcpy(line + text.length, line_end.data(), line_end.size());
-      WriteToScreen({line, text.length + line_end.size()});
+      char* end = std::copy(text.chars, text.chars + text.length, line);
+      end = std::copy(line_end.begin(), line_end.end(), end);
+      WriteToScreen({line, static_cast<std::size_t>(end - line)});
       return platform::kIoOk;
     }
     case OutputTarget::kStandardOutput:

@@ -20,19 +20,8 @@ ShortText RuleLine();
 ShortText ForcedText(std::uint8_t forced);
 
 // A row is written cell by cell, each cell one write operation, the last
-// one together with the line end.
-enum class RowCell : std::uint8_t {
-  kStatus,
-  kStartTime,
-  kSpaceAfterStartTime,
-  kErrorLevel,
-  kSpaceAfterErrorLevel,
-  kDays,
-  kSpaceAfterDays,
-  kForced,
-  kSpaceAfterForced,
-  kLastRun,
-};
+// one together with the line end. The cells, in order: status, start time,
+// space, level, space, days, space, forced, space, last run.
 inline constexpr std::size_t kRowCellCount = 10;
 
 using EventRow = std::array<ShortText, kRowCellCount>;

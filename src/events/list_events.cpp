@@ -16,12 +16,18 @@ constexpr char kEventFileName[] = "events.ra";
 // Every read overwrites this one record buffer completely.
 EventRecord event_record;
 
+// The check after each cell of a row, in the order the cells are written.
 constexpr IoSite kRowCellSites[kRowCellCount] = {
-    IoSite::kStatusCell,        IoSite::kStartTimeCell,
-    IoSite::kSpaceAfterStartTime, IoSite::kErrorLevelCell,
-    IoSite::kSpaceAfterErrorLevel, IoSite::kDaysCell,
-    IoSite::kSpaceAfterDays,    IoSite::kForcedCell,
-    IoSite::kSpaceAfterForced,  IoSite::kLastRunCell,
+    IoSite::kStatusCell,
+    IoSite::kStartTimeCell,
+    IoSite::kSpaceAfterStartTime,
+    IoSite::kErrorLevelCell,
+    IoSite::kSpaceAfterErrorLevel,
+    IoSite::kDaysCell,
+    IoSite::kSpaceAfterDays,
+    IoSite::kForcedCell,
+    IoSite::kSpaceAfterForced,
+    IoSite::kLastRunCell,
 };
 
 // HomeDir followed by the file name, when that fits in a text. A name that
