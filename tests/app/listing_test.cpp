@@ -164,6 +164,10 @@ TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
   WriteScratchFile("events.ra", kRecordA, 0444);
   ChildOptions options = Options();
   options.run_as_nobody = geteuid() == 0;
+  // A copy in the scratch directory, which 'nobody' can reach wherever the
+  // build directory lies.
+  options.program = Path("quorvel");
+  WriteFile(options.program, ReadFile(QUORVEL_BINARY), 0755);
   const QuorvelRun read_only = Run(options);
   EXPECT_EQ(read_only.result.exit_status, 1);
   EXPECT_EQ(read_only.out, kReadError);
