@@ -1,0 +1,100 @@
+// Device errors from the operating system, injected into the real binary
+// from outside: each becomes its code, the report names the operation, and
+// what was listed before it stays.
+#include <errno.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/quorvel_fixture.h"
+
+namespace quorvel_test {
+namespace {
+
+using FaultTest = QuorvelTest;
+
+const std::string kRecords = Records({{1, "01:00", 1, 0x7F, 0, "21.12.26"},
+                                      {2, "02:00", 2, 0x00, 1, "20.12.26"}});
+const std::string kRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
+                             "DIS 02:00 002 -------  ****   20.12.26"};
+
+ChildOptions WithFault(ChildOptions options, const std::string& call, int nth, int error) {
+  options.environment.push_back("LD_PRELOAD=" QUORVEL_FAULT_INJECTOR);
+  options.environment.push_back("QUORVEL_FAULT=" + call + ":" + std::to_string(nth) + ":" +
+                                std::to_string(error));
+  // The sanitizers' run-time would rather be loaded first.
+  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return options;
+}
+
+TEST_F(FaultTest, DeviceErrorsOnAFile) {
+  WriteScratchFile("events.ra", kRecords);
+  struct Case {
+    const char* name;
+    const char* call;
+    int nth;
+    int error;
+    int status;
+    std::string out;
+  };
+  // Standard output is a file: its first hand-over is the full buffer, at
+  // byte 128, in the status cell of the second row.
+  const Case cases[] = {
+      {"write-protected", "write", 1, EROFS, 150, "Runtime error 150 at 0002:0621.\r\n"},
+      {"disk full", "write", 1, ENOSPC, 101, "Runtime error 101 at 0002:0621.\r\n"},
+      {"over quota", "write", 1, EDQUOT, 101, "Runtime error 101 at 0002:0621.\r\n"},
+      {"unknown unit", "read", 1, ENXIO, 151, Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
+      {"unknown device", "read", 1, ENODEV, 151, Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
+      {"drive not ready", "read", 1, ENOMEDIUM, 152,
+       Listing({}) + "Runtime error 152 at 0002:0610.\r\n"},
+      {"general failure on the second record", "read", 2, EIO, 162,
+       Listing({kRows[0]}) + "Runtime error 162 at 0002:0610.\r\n"},
+      {"general failure on close", "close", 1, EIO, 162,
+       Listing({kRows[0], kRows[1]}) + "Runtime error 162 at 0002:0700.\r\n"},
+      {"any other error is its own number", "read", 1, EACCES, 13,
+       Listing({}) + "Runtime error 013 at 0002:0610.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuorvelRun run = Run(WithFault(Options(), c.call, c.nth, c.error));
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// On a character device each line is its own hand-over, so the failure
+// comes at the heading line, and ENOSPC means a printer out of paper.
+TEST_F(FaultTest, DeviceErrorsOnATerminal) {
+  WriteScratchFile("events.ra", kRecords);
+  struct Case {
+    const char* name;
+    int nth;
+    int error;
+    int status;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"out of paper at the heading", 1, ENOSPC, 159, "Runtime error 159 at 0002:0400.\r\n"},
+      {"write-protected at the rule", 2, EROFS, 150,
+       kHeading + std::string("Runtime error 150 at 0002:0500.\r\n")},
+      {"general failure in the first cell", 3, EIO, 162,
+       Listing({}) + "Runtime error 162 at 0002:0621.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty = OpenRawPty();
+    ChildOptions options = WithFault(Options(), "write", c.nth, c.error);
+    options.stdout_fd = pty.slave;
+    const QuorvelRun run = Run(options);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(ReadFor(pty.master, c.shown.size()), c.shown);
+    EXPECT_EQ(ReadAvailable(pty.master), "");
+    ClosePty(pty);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel_test
