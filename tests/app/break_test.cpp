@@ -14,32 +14,27 @@ namespace {
 
 using BreakTest = FifoEventFileTest;
 
-const std::string kRecords = Records({{1, "01:00", 1, 0x7F, 0, "21.12.26"},
-                                      {2, "02:00", 2, 0x00, 1, "20.12.26"}});
-const std::string kRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
-                             "DIS 02:00 002 -------  ****   20.12.26"};
-
 TEST_F(BreakTest, CtrlCEndsTheRunAndKeepsTheRowsWritten) {
   Start();
-  Feed(kRecords);
+  Feed(kTwoRecords);
   ASSERT_EQ(kill(child_, SIGINT), 0);
   const ChildResult result = End();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_status, 255);
   // The rows waited in the buffer; the end handed them over, with no report.
-  EXPECT_EQ(Listed(), Listing({kRows[0], kRows[1]}));
+  EXPECT_EQ(Listed(), Listing({kTwoRows[0], kTwoRows[1]}));
 }
 
 TEST_F(BreakTest, ScreenBreakDuringTheListingHasNoEffect) {
   Start();
-  Feed(kRecords.substr(0, 19));
+  Feed(kTwoRecords.substr(0, 19));
   ASSERT_EQ(kill(child_, SIGQUIT), 0);
-  Feed(kRecords.substr(19));
+  Feed(kTwoRecords.substr(19));
   ASSERT_EQ(kill(child_, SIGINT), 0);
   const ChildResult result = End();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_status, 255);
-  EXPECT_EQ(Listed(), Listing({kRows[0], kRows[1]}));
+  EXPECT_EQ(Listed(), Listing({kTwoRows[0], kTwoRows[1]}));
 }
 
 // A shell starts a background job with Ctrl-C ignored; it stays ignored.
@@ -47,9 +42,9 @@ TEST_F(BreakTest, CtrlCIgnoredAtStartStaysIgnored) {
   ChildOptions options = Options();
   options.ignored_signals = {SIGINT};
   Start(options);
-  Feed(kRecords.substr(0, 19));
+  Feed(kTwoRecords.substr(0, 19));
   ASSERT_EQ(kill(child_, SIGINT), 0);
-  Feed(kRecords.substr(19));  // still listing
+  Feed(kTwoRecords.substr(19));  // still listing
   ASSERT_EQ(kill(child_, SIGTERM), 0);
   const ChildResult result = End();
   EXPECT_FALSE(result.exited);
@@ -61,7 +56,7 @@ TEST_F(BreakTest, CtrlCIgnoredAtStartStaysIgnored) {
 // listing in whole buffers, with no report.
 TEST_F(BreakTest, CtrlCEndsARunBlockedOnOutput) {
   std::string records;
-  for (int i = 0; i < 2000; ++i) records += kRecords.substr(0, 19);
+  for (int i = 0; i < 2000; ++i) records += kTwoRecords.substr(0, 19);
   WriteScratchFile("events.ra", records);
   const QuorvelRun clean = Run();
   ASSERT_GT(clean.out.size(), 65536u);  // more than a pipe holds

@@ -14,11 +14,6 @@ namespace {
 
 using FaultTest = QuorvelTest;
 
-const std::string kRecords = Records({{1, "01:00", 1, 0x7F, 0, "21.12.26"},
-                                      {2, "02:00", 2, 0x00, 1, "20.12.26"}});
-const std::string kRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
-                             "DIS 02:00 002 -------  ****   20.12.26"};
-
 ChildOptions WithFault(ChildOptions options, const std::string& call, int nth, int error) {
   options.environment.push_back("LD_PRELOAD=" QUORVEL_FAULT_INJECTOR);
   options.environment.push_back("QUORVEL_FAULT=" + call + ":" + std::to_string(nth) + ":" +
@@ -29,7 +24,7 @@ ChildOptions WithFault(ChildOptions options, const std::string& call, int nth, i
 }
 
 TEST_F(FaultTest, DeviceErrorsOnAFile) {
-  WriteScratchFile("events.ra", kRecords);
+  WriteScratchFile("events.ra", kTwoRecords);
   struct Case {
     const char* name;
     const char* call;
@@ -49,9 +44,9 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
       {"drive not ready", "read", 1, ENOMEDIUM, 152,
        Listing({}) + "Runtime error 152 at 0002:0610.\r\n"},
       {"general failure on the second record", "read", 2, EIO, 162,
-       Listing({kRows[0]}) + "Runtime error 162 at 0002:0610.\r\n"},
+       Listing({kTwoRows[0]}) + "Runtime error 162 at 0002:0610.\r\n"},
       {"general failure on close", "close", 1, EIO, 162,
-       Listing({kRows[0], kRows[1]}) + "Runtime error 162 at 0002:0700.\r\n"},
+       Listing({kTwoRows[0], kTwoRows[1]}) + "Runtime error 162 at 0002:0700.\r\n"},
       {"any other error is its own number", "read", 1, EACCES, 13,
        Listing({}) + "Runtime error 013 at 0002:0610.\r\n"},
   };
@@ -68,7 +63,7 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
 // On a character device each line is its own hand-over, so the failure
 // comes at the heading line, and ENOSPC means a printer out of paper.
 TEST_F(FaultTest, DeviceErrorsOnATerminal) {
-  WriteScratchFile("events.ra", kRecords);
+  WriteScratchFile("events.ra", kTwoRecords);
   struct Case {
     const char* name;
     int nth;

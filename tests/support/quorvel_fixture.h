@@ -33,6 +33,12 @@ struct FileState {
 };
 FileState StateOf(const std::string& path);
 
+// Two records and their rows, for tests that need a short listing.
+inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0, "21.12.26"}) +
+                                       EncodeEventRecord({2, "02:00", 2, 0x00, 1, "20.12.26"});
+inline const std::string kTwoRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
+                                       "DIS 02:00 002 -------  ****   20.12.26"};
+
 struct QuorvelRun {
   ChildResult result;
   std::string out;  // standard output, when it went to the captured file
