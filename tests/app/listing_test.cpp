@@ -15,8 +15,8 @@ namespace {
 
 using ListingTest = QuorvelTest;
 
-const std::string kRecordA = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
-const std::string kRowA = "ENA 08:00 005 -XXXXX-         21.12.26";
+const std::string& kRecordA = kOneRecord;
+const std::string& kRowA = kOneRow;
 const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
 const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
 const std::string kReadError = "ReadERROR\r\n";

@@ -26,7 +26,7 @@ std::string TenRecords() {
 }
 
 TEST_F(OutputTest, ClosedStandardOutputEndsBeforeTheFileIsOpened) {
-  WriteScratchFile("events.ra", Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}}));
+  WriteScratchFile("events.ra", kOneRecord);
   const FileState before = StateOf(Path("events.ra"));
   // With a terminal, so that the screen, too, could take descriptor 1.
   Pty pty = OpenRawPty();
@@ -166,9 +166,8 @@ TEST_F(OutputTimingTest, TerminalSeesEachLineAsItIsWritten) {
   options.stdout_fd = pty.slave;
   Start(options);
   EXPECT_EQ(ReadFor(pty.master, Listing({}).size()), Listing({}));
-  const std::string record = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
-  Feed(record);
-  const std::string row = "ENA 08:00 005 -XXXXX-         21.12.26\r\n";
+  Feed(kOneRecord);
+  const std::string row = kOneRow + "\r\n";
   EXPECT_EQ(ReadFor(pty.master, row.size()), row);
   ASSERT_EQ(kill(child_, SIGINT), 0);
   EXPECT_EQ(End().exit_status, 255);
@@ -178,13 +177,10 @@ TEST_F(OutputTimingTest, TerminalSeesEachLineAsItIsWritten) {
 
 TEST_F(OutputTimingTest, FileWaitsForAFullBuffer) {
   Start();
-  const std::string record = Records({{1, "08:00", 5, 0x3E, 0, "21.12.26"}});
-  Feed(record);  // 40 + 46 + 40 bytes so far: less than a buffer
+  Feed(kOneRecord);  // 40 + 46 + 40 bytes so far: less than a buffer
   EXPECT_EQ(Listed(), "");
-  Feed(record);  // 166 bytes: one buffer handed over
-  EXPECT_EQ(Listed(), Listing({"ENA 08:00 005 -XXXXX-         21.12.26",
-                               "ENA 08:00 005 -XXXXX-         21.12.26"})
-                          .substr(0, 128));
+  Feed(kOneRecord);  // 166 bytes: one buffer handed over
+  EXPECT_EQ(Listed(), Listing({kOneRow, kOneRow}).substr(0, 128));
   ASSERT_EQ(kill(child_, SIGINT), 0);
   EXPECT_EQ(End().exit_status, 255);
   EXPECT_EQ(Listed().size(), 166u);

@@ -13,11 +13,9 @@ namespace {
 
 using ScreenTest = QuorvelTest;
 
-const std::string kRecord = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
-const std::string kRow = "ENA 08:00 005 -XXXXX-         21.12.26";
 
 TEST_F(ScreenTest, BannerGoesToTheTerminalAndNeverToRedirectedOutput) {
-  WriteScratchFile("events.ra", kRecord);
+  WriteScratchFile("events.ra", kOneRecord);
   Pty pty = OpenRawPty();
   ChildOptions options = Options();
   options.controlling_terminal = pty.slave_path;
@@ -25,7 +23,7 @@ TEST_F(ScreenTest, BannerGoesToTheTerminalAndNeverToRedirectedOutput) {
   EXPECT_EQ(run.result.exit_status, 0);
   EXPECT_EQ(ReadFor(pty.master, kBanner.size()), kBanner);
   EXPECT_EQ(ReadAvailable(pty.master), "");
-  EXPECT_EQ(run.out, Listing({kRow}));
+  EXPECT_EQ(run.out, Listing({kOneRow}));
   EXPECT_EQ(run.err, "");
   ClosePty(pty);
 }
@@ -42,17 +40,17 @@ TEST_F(ScreenTest, BannerShowsEvenWhenTheListingFails) {
 }
 
 TEST_F(ScreenTest, WithoutATerminalThereIsNoBanner) {
-  WriteScratchFile("events.ra", kRecord);
+  WriteScratchFile("events.ra", kOneRecord);
   const QuorvelRun run = Run();  // no controlling terminal
   EXPECT_EQ(run.result.exit_status, 0);
-  EXPECT_EQ(run.out, Listing({kRow}));
+  EXPECT_EQ(run.out, Listing({kOneRow}));
   EXPECT_EQ(run.err, "");
 }
 
 // Ctrl-\ that arrives before the banner is written: it is pending when the
 // program starts, and the screen writer finds it after the banner.
 TEST_F(ScreenTest, ScreenBreakBeforeTheBannerEndsTheRun) {
-  WriteScratchFile("events.ra", kRecord);
+  WriteScratchFile("events.ra", kOneRecord);
   Pty pty = OpenRawPty();
   ASSERT_EQ(write(pty.master, "typed", 5), 5);  // typed ahead, to be discarded
   ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(pty.slave) == 5; }));

@@ -14,12 +14,6 @@ std::string Listing(std::initializer_list<std::string> rows) {
   return listing;
 }
 
-std::string Records(std::initializer_list<EventFields> records) {
-  std::string bytes;
-  for (const EventFields& record : records) bytes += EncodeEventRecord(record);
-  return bytes;
-}
-
 FileState StateOf(const std::string& path) {
   FileState state;
   state.bytes = ReadFile(path);
@@ -40,12 +34,10 @@ std::string QuorvelTest::Path(const std::string& relative) const {
 }
 
 void QuorvelTest::MakeDirectory(const std::string& relative) const {
-  std::string path = scratch_;
   std::size_t at = 0;
   while (at != std::string::npos) {
     const std::size_t slash = relative.find('/', at);
-    path = scratch_ + "/" + relative.substr(0, slash);
-    mkdir(path.c_str(), 0755);
+    mkdir(Path(relative.substr(0, slash)).c_str(), 0755);
     at = slash == std::string::npos ? slash : slash + 1;
   }
 }

@@ -21,9 +21,6 @@ inline const std::string kRule = std::string(44, '-') + "\r\n";
 // The heading, the rule and `rows`, each row given without its line end.
 std::string Listing(std::initializer_list<std::string> rows);
 
-// Records written with the project's record writer, one after another.
-std::string Records(std::initializer_list<EventFields> records);
-
 // A file's bytes and modification time, to show that a run left it alone.
 struct FileState {
   std::string bytes;
@@ -32,6 +29,10 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 FileState StateOf(const std::string& path);
+
+// One record and its row, for tests that need any listing at all.
+inline const std::string kOneRecord = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
+inline const std::string kOneRow = "ENA 08:00 005 -XXXXX-         21.12.26";
 
 // Two records and their rows, for tests that need a short listing.
 inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0, "21.12.26"}) +
