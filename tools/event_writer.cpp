@@ -8,8 +8,7 @@
 
 namespace {
 
-void PutText(std::string& record, std::size_t offset, std::size_t capacity,
-             std::string_view text) {
+void PutText(std::string& record, std::size_t offset, std::size_t capacity, std::string_view text) {
   const std::size_t length = std::min(text.size(), capacity);
   record[offset] = static_cast<char>(length);
   record.replace(offset + 1, length, text.substr(0, length));

@@ -6,6 +6,4 @@
 
 ShortText HomeDir;
 
-void SetHomeDir() {
-  HomeDir = AddBackslash(StoreText(platform::LookUpEnvironment("RA")));
-}
+void SetHomeDir() { HomeDir = AddBackslash(StoreText(platform::LookUpEnvironment("RA"))); }

@@ -25,8 +25,7 @@ platform::IoCode WriteOperation(const ShortText& text, std::string_view line_end
       WriteToScreen({line, static_cast<std::size_t>(end - line)});
       return platform::kIoOk;
     }
-    case OutputTarget::kStandardOutput:
-      return WriteToStandardOutput(TextView(text), line_end);
+    case OutputTarget::kStandardOutput: return WriteToStandardOutput(TextView(text), line_end);
   }
   return platform::kIoOk;
 }

@@ -42,8 +42,7 @@ void SetStandardOutputKind(bool is_character_device) {
   buffer.is_character_device = is_character_device;
 }
 
-platform::IoCode WriteToStandardOutput(std::string_view text,
-                                       std::string_view line_end) {
+platform::IoCode WriteToStandardOutput(std::string_view text, std::string_view line_end) {
   platform::IoCode code = Append(text);
   if (code == platform::kIoOk) code = Append(line_end);
   if (code == platform::kIoOk && buffer.is_character_device && buffer.used != 0) {

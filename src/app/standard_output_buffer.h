@@ -16,8 +16,7 @@ void SetStandardOutputKind(bool is_character_device);
 // One write operation of `text` followed by `line_end`. After a failed
 // hand-over the rest of the operation is dropped too, so what reaches
 // standard output stays a prefix of what the program wrote.
-platform::IoCode WriteToStandardOutput(std::string_view text,
-                                       std::string_view line_end);
+platform::IoCode WriteToStandardOutput(std::string_view text, std::string_view line_end);
 
 // Hands what waits in the buffer to the operating system; a failure is not
 // reported, and what was pending is lost.

@@ -19,7 +19,7 @@ enum EventStatus : std::uint8_t {
 // The text fields are stored as a length byte followed by their capacity of
 // character bytes; bytes past the length are leftovers and mean nothing.
 struct EventRecord {
-  std::uint8_t Status;      // an EventStatus, or any other value
+  std::uint8_t Status;  // an EventStatus, or any other value
   std::uint8_t StartTime[1 + kStartTimeCapacity];
   std::uint8_t ErrorLevel;  // 0 to 255
   std::uint8_t Days;        // bit 6 is Sunday ... bit 0 is Saturday

@@ -8,14 +8,10 @@ namespace {
 // Three letters and a space, or nothing for a status the table has no name for.
 ShortText StatusText(std::uint8_t status) {
   switch (status) {
-    case kEventEnabled:
-      return StoreText("ENA ");
-    case kEventDisabled:
-      return StoreText("DIS ");
-    case kEventDeleted:
-      return StoreText("DEL ");
-    default:
-      return {};
+    case kEventEnabled: return StoreText("ENA ");
+    case kEventDisabled: return StoreText("DIS ");
+    case kEventDeleted: return StoreText("DEL ");
+    default: return {};
   }
 }
 
@@ -23,9 +19,7 @@ ShortText StatusText(std::uint8_t status) {
 
 ShortText RuleLine() { return Replicate(StoreText("-"), kRuleLength); }
 
-ShortText ForcedText(std::uint8_t forced) {
-  return StoreText(forced != 0 ? " ****  " : "       ");
-}
+ShortText ForcedText(std::uint8_t forced) { return StoreText(forced != 0 ? " ****  " : "       "); }
 
 EventRow RenderEventRow(const EventRecord& record) {
   constexpr std::uint8_t kLevelDigits = 3;

@@ -18,15 +18,9 @@ EventRecord event_record;
 
 // The check after each cell of a row, in the order the cells are written.
 constexpr IoSite kRowCellSites[kRowCellCount] = {
-    IoSite::kStatusCell,
-    IoSite::kStartTimeCell,
-    IoSite::kSpaceAfterStartTime,
-    IoSite::kErrorLevelCell,
-    IoSite::kSpaceAfterErrorLevel,
-    IoSite::kDaysCell,
-    IoSite::kSpaceAfterDays,
-    IoSite::kForcedCell,
-    IoSite::kSpaceAfterForced,
+    IoSite::kStatusCell,     IoSite::kStartTimeCell,        IoSite::kSpaceAfterStartTime,
+    IoSite::kErrorLevelCell, IoSite::kSpaceAfterErrorLevel, IoSite::kDaysCell,
+    IoSite::kSpaceAfterDays, IoSite::kForcedCell,           IoSite::kSpaceAfterForced,
     IoSite::kLastRunCell,
 };
 
@@ -65,8 +59,7 @@ void ListEvents() {
   // on its first read.
   bool at_end = false;
   while (!at_end) {
-    IoCheck(platform::ReadFile(&file, &event_record, kEventRecordSize),
-            IoSite::kRecordRead);
+    IoCheck(platform::ReadFile(&file, &event_record, kEventRecordSize), IoSite::kRecordRead);
     WriteEventRow(event_record);
     at_end = platform::AtEndOfFile(&file);
     // The end test reports no failure of its own; the check still ends

@@ -6,8 +6,7 @@
 
 ShortText StoreText(std::string_view text, std::size_t capacity) {
   ShortText stored;
-  const std::size_t kept =
-      std::min({text.size(), capacity, kShortTextCapacity});
+  const std::size_t kept = std::min({text.size(), capacity, kShortTextCapacity});
   if (kept != 0) std::memcpy(stored.chars, text.data(), kept);
   stored.length = static_cast<std::uint8_t>(kept);
   return stored;
@@ -15,8 +14,7 @@ ShortText StoreText(std::string_view text, std::size_t capacity) {
 
 ShortText JoinTexts(const ShortText& head, const ShortText& tail) {
   ShortText joined = head;
-  const std::size_t kept =
-      std::min<std::size_t>(tail.length, kShortTextCapacity - head.length);
+  const std::size_t kept = std::min<std::size_t>(tail.length, kShortTextCapacity - head.length);
   std::memcpy(joined.chars + head.length, tail.chars, kept);
   joined.length = static_cast<std::uint8_t>(head.length + kept);
   return joined;

@@ -17,12 +17,9 @@ struct ShortText {
 
 // Stores `text` into a ShortText of the given capacity: only its first
 // `capacity` characters are kept (at most 255).
-ShortText StoreText(std::string_view text,
-                    std::size_t capacity = kShortTextCapacity);
+ShortText StoreText(std::string_view text, std::size_t capacity = kShortTextCapacity);
 
 // `head` followed by `tail`, of which only the first 255 characters remain.
 ShortText JoinTexts(const ShortText& head, const ShortText& tail);
 
-inline std::string_view TextView(const ShortText& text) {
-  return {text.chars, text.length};
-}
+inline std::string_view TextView(const ShortText& text) { return {text.chars, text.length}; }

@@ -10,9 +10,7 @@ ShortText Replicate(const ShortText& text, std::uint8_t count) {
   return result;
 }
 
-ShortText Spaces(std::uint8_t count) {
-  return Replicate(StoreText(" "), count);
-}
+ShortText Spaces(std::uint8_t count) { return Replicate(StoreText(" "), count); }
 
 ShortText RightStr(const ShortText& text, std::uint8_t count) {
   // The substring from position length - count + 1 (1-based), where a

@@ -19,8 +19,8 @@ using OutputTest = QuorvelTest;
 std::string TenRecords() {
   std::string bytes;
   for (int i = 0; i < 10; ++i) {
-    bytes += EncodeEventRecord({1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0,
-                                "22.12.26"});
+    bytes += EncodeEventRecord(
+        {1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0, "22.12.26"});
   }
   return bytes;
 }
@@ -51,8 +51,10 @@ TEST_F(OutputTest, FullDeviceIsAPrinterOutOfPaper) {
   ASSERT_NE(full, -1);
   for (const bool file_present : {true, false}) {
     SCOPED_TRACE(file_present ? "listing" : "ReadERROR");
-    if (file_present) WriteScratchFile("events.ra", TenRecords());
-    else unlink(Path("events.ra").c_str());
+    if (file_present)
+      WriteScratchFile("events.ra", TenRecords());
+    else
+      unlink(Path("events.ra").c_str());
     ChildOptions options = Options();
     options.stdout_fd = full;
     const QuorvelRun run = Run(options);
@@ -71,7 +73,7 @@ TEST_F(OutputTest, PipeWithoutReaderIsAFailedWrite) {
   options.stdout_fd = pipe_ends[1];
   const QuorvelRun run = Run(options);
   close(pipe_ends[1]);
-  EXPECT_TRUE(run.result.exited);  // not killed by SIGPIPE
+  EXPECT_TRUE(run.result.exited);         // not killed by SIGPIPE
   EXPECT_EQ(run.result.exit_status, 32);  // EPIPE
   EXPECT_EQ(run.err, "");
 }

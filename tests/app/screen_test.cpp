@@ -13,7 +13,6 @@ namespace {
 
 using ScreenTest = QuorvelTest;
 
-
 TEST_F(ScreenTest, BannerGoesToTheTerminalAndNeverToRedirectedOutput) {
   WriteScratchFile("events.ra", kOneRecord);
   Pty pty = OpenRawPty();

@@ -35,20 +35,28 @@ TEST(EventTableTest, ForcedTextIsSevenCharacters) {
 }
 
 TEST(EventTableTest, RowsFromFields) {
-  struct Case { const char* name; EventFields fields; std::string expected; };
+  struct Case {
+    const char* name;
+    EventFields fields;
+    std::string expected;
+  };
   const Case cases[] = {
       {"full row lines up under the heading",
-       {1, "08:00", 5, 127, 1, "21.12.26"}, "ENA 08:00 005 XXXXXXX  ****   21.12.26"},
+       {1, "08:00", 5, 127, 1, "21.12.26"},
+       "ENA 08:00 005 XXXXXXX  ****   21.12.26"},
       {"disabled", {2, "23:59", 7, 0, 0, "01.01.80"}, "DIS 23:59 007 -------         01.01.80"},
-      {"deleted records are listed too", {0, "12:00", 255, 65, 0, "31.12.99"},
+      {"deleted records are listed too",
+       {0, "12:00", 255, 65, 0, "31.12.99"},
        "DEL 12:00 255 X-----X         31.12.99"},
       {"unknown status: no status cell", {3, "12:00", 0, 1, 0, "x"}, "12:00 000 ------X         x"},
       {"status 255", {255, "1", 10, 64, 0, "y"}, "1 010 X------         y"},
       {"bit 7 of Days never shows", {1, "a", 100, 128, 0, "b"}, "ENA a 100 -------         b"},
       {"empty start time", {1, "", 1, 2, 0, "x"}, "ENA  001 -----X-         x"},
-      {"empty last run ends after the forced cell's space", {1, "07:30", 1, 2, 2, ""},
+      {"empty last run ends after the forced cell's space",
+       {1, "07:30", 1, 2, 2, ""},
        "ENA 07:30 001 -----X-  ****   "},
-      {"bytes above 127 pass unchanged", {1, "\xB0\xB1\xFF", 1, 0, 0, "\x80\xE9"},
+      {"bytes above 127 pass unchanged",
+       {1, "\xB0\xB1\xFF", 1, 0, 0, "\x80\xE9"},
        "ENA \xB0\xB1\xFF 001 -------         \x80\xE9"},
   };
   for (const Case& c : cases) {
@@ -87,8 +95,8 @@ TEST(EventTableTest, StoredLengthDecidesWhatShows) {
 TEST(EventTableTest, CellsAreTheWriteOperations) {
   const EventRow row =
       RenderEventRow(RecordFrom(EncodeEventRecord({2, "09:15", 42, 62, 1, "22.12.26"})));
-  const char* const expected[kRowCellCount] = {"DIS ", "09:15", " ", "042", " ", "-XXXXX-", " ",
-                                              " ****  ", " ", "22.12.26"};
+  const char* const expected[kRowCellCount] = {"DIS ",    "09:15", " ",       "042", " ",
+                                               "-XXXXX-", " ",     " ****  ", " ",   "22.12.26"};
   for (std::size_t i = 0; i < kRowCellCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::string(TextView(row[i])), expected[i]);

@@ -11,11 +11,14 @@ using platform::posix::CodeFromErrno;
 using platform::posix::CodeFromWriteErrno;
 
 TEST(ErrorCodesTest, DeviceErrorsAndOthers) {
-  struct Case { int error; int code; };
+  struct Case {
+    int error;
+    int code;
+  };
   const Case cases[] = {
-      {EROFS, 150},     {ENXIO, 151},  {ENODEV, 151}, {ENOMEDIUM, 152},
-      {EIO, 162},       {EBADF, 9},    {EPIPE, 32},   {EACCES, 13},
-      {ENOSPC, 28},     // only standard output has a meaning for a full device
+      {EROFS, 150}, {ENXIO, 151}, {ENODEV, 151}, {ENOMEDIUM, 152}, {EIO, 162},
+      {EBADF, 9},   {EPIPE, 32},  {EACCES, 13},  {ENOSPC, 28},  // only standard output has a
+                                                                // meaning for a full device
       {EINTR, 4},
   };
   for (const Case& c : cases) {
@@ -25,7 +28,11 @@ TEST(ErrorCodesTest, DeviceErrorsAndOthers) {
 }
 
 TEST(ErrorCodesTest, WritesToStandardOutput) {
-  struct Case { int error; bool character_device; int code; };
+  struct Case {
+    int error;
+    bool character_device;
+    int code;
+  };
   const Case cases[] = {
       {ENOSPC, false, 101}, {EDQUOT, false, 101}, {EFBIG, false, 101},
       {ENOSPC, true, 159},  // a printer out of paper

@@ -186,12 +186,10 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
   // close_range is tried first; the list gathered before fork covers kernels
   // or sandboxes without it.
   bool closed = true;
-  if (p.report_fd > 3 &&
-      close_range(3, static_cast<unsigned>(p.report_fd) - 1, 0) < 0) {
+  if (p.report_fd > 3 && close_range(3, static_cast<unsigned>(p.report_fd) - 1, 0) < 0) {
     closed = false;
   }
-  if (closed &&
-      close_range(static_cast<unsigned>(p.report_fd) + 1, ~0U, 0) < 0) {
+  if (closed && close_range(static_cast<unsigned>(p.report_fd) + 1, ~0U, 0) < 0) {
     closed = false;
   }
   if (!closed) {
@@ -232,12 +230,10 @@ bool LookUpNobody(uid_t& uid, gid_t& gid) {
   struct passwd entry;
   struct passwd* found = nullptr;
   std::vector<char> buffer(16384);
-  const int error =
-      getpwnam_r("nobody", &entry, buffer.data(), buffer.size(), &found);
+  const int error = getpwnam_r("nobody", &entry, buffer.data(), buffer.size(), &found);
   if (error != 0 || found == nullptr) {
     ADD_FAILURE() << "StartChild: no 'nobody' user"
-                  << (error != 0 ? std::string(": ") + std::strerror(error)
-                                 : std::string());
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
     return false;
   }
   uid = found->pw_uid;
@@ -267,8 +263,7 @@ void CloseQuietly(int fd) {
 // Reaps a child that is known to be ending or killed.
 void ReapNow(pid_t pid, int* status) {
   int ignored = 0;
-  while (waitpid(pid, status != nullptr ? status : &ignored, 0) < 0 &&
-         errno == EINTR) {
+  while (waitpid(pid, status != nullptr ? status : &ignored, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -383,8 +378,7 @@ pid_t StartChild(const ChildOptions& options) {
       break;
     }
     const ssize_t n =
-        read(report[0], reinterpret_cast<char*>(&failure) + received,
-             sizeof failure - received);
+        read(report[0], reinterpret_cast<char*>(&failure) + received, sizeof failure - received);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     received += static_cast<std::size_t>(n);
@@ -394,15 +388,13 @@ pid_t StartChild(const ChildOptions& options) {
   if (setup_hung) {
     kill(pid, SIGKILL);
     ReapNow(pid, nullptr);
-    ADD_FAILURE() << "StartChild: " << options.program
-                  << " did not reach exec in time";
+    ADD_FAILURE() << "StartChild: " << options.program << " did not reach exec in time";
     return -1;
   }
   if (received == sizeof failure) {
     ReapNow(pid, nullptr);
-    const char* step = failure.step >= 0 && failure.step < kStepCount
-                           ? kStepNames[failure.step]
-                           : "unknown step";
+    const char* step =
+        failure.step >= 0 && failure.step < kStepCount ? kStepNames[failure.step] : "unknown step";
     ADD_FAILURE() << "StartChild: " << options.program << ": " << step
                   << " failed: " << std::strerror(failure.error);
     return -1;
@@ -410,8 +402,7 @@ pid_t StartChild(const ChildOptions& options) {
   if (received != 0) {
     kill(pid, SIGKILL);
     ReapNow(pid, nullptr);
-    ADD_FAILURE() << "StartChild: " << options.program
-                  << ": garbled report from the child";
+    ADD_FAILURE() << "StartChild: " << options.program << ": garbled report from the child";
     return -1;
   }
   return pid;
@@ -429,8 +420,7 @@ ChildResult WaitForChild(pid_t pid, std::chrono::milliseconds timeout) {
     const pid_t reaped = waitpid(pid, &status, WNOHANG);
     if (reaped == pid) break;
     if (reaped < 0 && errno != EINTR) {
-      ADD_FAILURE() << "WaitForChild: waitpid(" << pid
-                    << "): " << std::strerror(errno);
+      ADD_FAILURE() << "WaitForChild: waitpid(" << pid << "): " << std::strerror(errno);
       return result;
     }
     if (Clock::now() >= deadline) {
@@ -448,8 +438,7 @@ ChildResult WaitForChild(pid_t pid, std::chrono::milliseconds timeout) {
   return result;
 }
 
-ChildResult RunChild(const ChildOptions& options,
-                     std::chrono::milliseconds timeout) {
+ChildResult RunChild(const ChildOptions& options, std::chrono::milliseconds timeout) {
   const pid_t pid = StartChild(options);
   if (pid < 0) return ChildResult{};
   return WaitForChild(pid, timeout);
@@ -485,8 +474,7 @@ bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout) {
   }
 }
 
-bool WaitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     // The clock is read before trying, so a condition that became true just
@@ -545,8 +533,7 @@ void CloseDescriptor(int& fd) {
   fd = -1;
 }
 
-std::string ReadFor(int fd, std::size_t expected_size,
-                    std::chrono::milliseconds timeout) {
+std::string ReadFor(int fd, std::size_t expected_size, std::chrono::milliseconds timeout) {
   std::string received;
   const Clock::time_point deadline = Clock::now() + timeout;
   while (received.size() < expected_size) {
@@ -563,8 +550,7 @@ std::string ReadFor(int fd, std::size_t expected_size,
       break;
     }
     char buffer[4096];
-    const std::size_t wanted =
-        std::min(sizeof buffer, expected_size - received.size());
+    const std::size_t wanted = std::min(sizeof buffer, expected_size - received.size());
     const ssize_t n = read(fd, buffer, wanted);
     if (n > 0) {
       received.append(buffer, static_cast<std::size_t>(n));
@@ -586,8 +572,7 @@ std::string ReadFor(int fd, std::size_t expected_size,
 std::string ReadAvailable(int fd, std::chrono::milliseconds quiet) {
   std::string received;
   const Clock::time_point limit = Clock::now() + kReadAvailableLimit;
-  const int quiet_ms =
-      static_cast<int>(std::min<long long>(quiet.count(), INT_MAX));
+  const int quiet_ms = static_cast<int>(std::min<long long>(quiet.count(), INT_MAX));
   while (Clock::now() < limit) {
     struct pollfd readable = {fd, POLLIN, 0};
     const int ready = poll(&readable, 1, std::max(quiet_ms, 0));
@@ -630,14 +615,12 @@ std::string MakeTemporaryDirectory() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "MakeTemporaryDirectory: mkdtemp " << pattern << ": "
-                  << std::strerror(errno);
+    ADD_FAILURE() << "MakeTemporaryDirectory: mkdtemp " << pattern << ": " << std::strerror(errno);
     return "";
   }
   std::string path(buffer.data());
   if (chmod(path.c_str(), 0755) != 0) {
-    ADD_FAILURE() << "MakeTemporaryDirectory: chmod " << path << ": "
-                  << std::strerror(errno);
+    ADD_FAILURE() << "MakeTemporaryDirectory: chmod " << path << ": " << std::strerror(errno);
   }
   return path;
 }
@@ -658,8 +641,7 @@ void RemoveTree(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     ADD_FAILURE() << "WriteFile: " << path << ": " << std::strerror(errno);
     return;
@@ -675,8 +657,7 @@ void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
     written += static_cast<std::size_t>(n);
   }
   if (fchmod(fd, mode) != 0) {
-    ADD_FAILURE() << "WriteFile: chmod " << path << ": "
-                  << std::strerror(errno);
+    ADD_FAILURE() << "WriteFile: chmod " << path << ": " << std::strerror(errno);
   }
   close(fd);
 }
@@ -706,8 +687,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 int OpenForOutput(const std::string& path) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     ADD_FAILURE() << "OpenForOutput: " << path << ": " << std::strerror(errno);
   }

@@ -68,14 +68,12 @@ struct ChildResult {
 };
 
 // Reaps the child, waiting at most `timeout` before killing it.
-ChildResult WaitForChild(
-    pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+ChildResult WaitForChild(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // StartChild followed by WaitForChild. A child that could not be started
 // gives a result with exited false and timed_out false.
-ChildResult RunChild(
-    const ChildOptions& options,
-    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+ChildResult RunChild(const ChildOptions& options,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The state letter of /proc/PID/stat ('R', 'S', 'D', 'Z', ...), or '\0' when
 // the process does not exist.
@@ -83,8 +81,7 @@ char ProcessState(pid_t pid);
 
 // Waits until the process is asleep in a blocking system call (state 'S').
 // Returns false on timeout or once the process is gone or a zombie.
-bool WaitUntilSleeping(
-    pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Polls `predicate` until it is true; false on timeout. The predicate is
 // tried once more at the deadline.
@@ -110,15 +107,13 @@ void CloseDescriptor(int& fd);
 // Reads from fd (a pty master or a pipe) until `expected_size` bytes have
 // arrived, EOF or EIO, or the timeout. Never reads past `expected_size`, so
 // anything extra stays for a later read. Returns what arrived.
-std::string ReadFor(
-    int fd, std::size_t expected_size,
-    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+std::string ReadFor(int fd, std::size_t expected_size,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Reads what is available, stopping at EOF/EIO or once nothing has arrived
 // for `quiet` (0 = only what is already there). Gives up after 20 seconds
 // of continuous data.
-std::string ReadAvailable(
-    int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
+std::string ReadAvailable(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
 
 // Bytes waiting to be read on fd (FIONREAD), e.g. a pty slave's input queue
 // that the child should or should not have consumed. -1 on error. Bytes
@@ -134,8 +129,7 @@ std::string MakeTemporaryDirectory();
 void RemoveTree(const std::string& path);
 // Creates or truncates, writes, then chmods to `mode` (so the umask and any
 // earlier mode do not matter).
-void WriteFile(const std::string& path, std::string_view bytes,
-               mode_t mode = 0644);
+void WriteFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 // The whole file; "" if it is missing.
 std::string ReadFile(const std::string& path);
 // O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, mode 0644. -1 on failure.

@@ -101,8 +101,7 @@ void FifoEventFileTest::Start(ChildOptions options) {
 }
 
 void FifoEventFileTest::Feed(const std::string& records) {
-  ASSERT_EQ(write(feed_, records.data(), records.size()),
-            static_cast<ssize_t>(records.size()));
+  ASSERT_EQ(write(feed_, records.data(), records.size()), static_cast<ssize_t>(records.size()));
   ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(feed_) == 0; }));
   ASSERT_TRUE(WaitUntilSleeping(child_));
 }

@@ -23,14 +23,18 @@ TEST(ReplicateTest, RepeatsUpTo255Characters) {
   const std::string hundred = std::string(50, 'x') + std::string(50, 'y');
   std::string abc_85_times;
   for (int i = 0; i < 85; ++i) abc_85_times += "abc";
-  struct Case { std::string text; std::uint8_t count; std::string expected; };
+  struct Case {
+    std::string text;
+    std::uint8_t count;
+    std::string expected;
+  };
   const Case cases[] = {
       {"ab", 0, ""},
       {"", 200, ""},
       {"ab", 3, "ababab"},
       {"-", 44, std::string(44, '-')},
       {"abc", 85, abc_85_times},
-      {"abc", 86, abc_85_times},  // the 86th copy does not fit at all
+      {"abc", 86, abc_85_times},                                // the 86th copy does not fit at all
       {hundred, 3, hundred + hundred + hundred.substr(0, 55)},  // the third copy is cut
   };
   for (const Case& c : cases) {
@@ -46,12 +50,16 @@ TEST(SpacesTest, GivesThatManySpaces) {
 }
 
 TEST(RightStrTest, KeepsTheLastCharacters) {
-  struct Case { std::string text; std::uint8_t count; std::string expected; };
+  struct Case {
+    std::string text;
+    std::uint8_t count;
+    std::string expected;
+  };
   const Case cases[] = {
       {"XXXXXXXX", 7, "XXXXXXX"},
       {"abcdef", 3, "def"},
       {"abc", 3, "abc"},
-      {"abc", 4, "abc"},    // longer than the text: all of it
+      {"abc", 4, "abc"},  // longer than the text: all of it
       {"abc", 255, "abc"},
       {"abc", 0, ""},
       {"", 0, ""},
@@ -66,10 +74,13 @@ TEST(RightStrTest, KeepsTheLastCharacters) {
 }
 
 TEST(IntToStrTest, WritesShortestDecimal) {
-  struct Case { std::int16_t value; const char* expected; };
+  struct Case {
+    std::int16_t value;
+    const char* expected;
+  };
   const Case cases[] = {
-      {0, "0"},     {7, "7"},         {255, "255"},        {-1, "-1"},
-      {10, "10"},   {32767, "32767"}, {-32768, "-32768"},  {-100, "-100"},
+      {0, "0"},   {7, "7"},         {255, "255"},       {-1, "-1"},
+      {10, "10"}, {32767, "32767"}, {-32768, "-32768"}, {-100, "-100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -78,7 +89,11 @@ TEST(IntToStrTest, WritesShortestDecimal) {
 }
 
 TEST(ZeroPadTest, PadsOrCutsOnTheLeft) {
-  struct Case { std::string text; std::uint8_t count; std::string expected; };
+  struct Case {
+    std::string text;
+    std::uint8_t count;
+    std::string expected;
+  };
   const Case cases[] = {
       {"0", 3, "000"},
       {"7", 3, "007"},
@@ -99,12 +114,14 @@ TEST(ZeroPadTest, PadsOrCutsOnTheLeft) {
 }
 
 TEST(DayMaskTest, ShowsBitsSevenToZero) {
-  struct Case { std::uint16_t bits; const char* expected; };
+  struct Case {
+    std::uint16_t bits;
+    const char* expected;
+  };
   const Case cases[] = {
-      {0, "--------"},     {255, "XXXXXXXX"}, {1, "-------X"},
-      {128, "X-------"},   {127, "-XXXXXXX"}, {64, "-X------"},
-      {0x55, "-X-X-X-X"},
-      {256, "--------"},   // bits above 7 are not looked at
+      {0, "--------"},      {255, "XXXXXXXX"},    {1, "-------X"},
+      {128, "X-------"},    {127, "-XXXXXXX"},    {64, "-X------"},
+      {0x55, "-X-X-X-X"},   {256, "--------"},  // bits above 7 are not looked at
       {0xFF00, "--------"}, {0xFFFF, "XXXXXXXX"},
   };
   for (const Case& c : cases) {
@@ -114,14 +131,17 @@ TEST(DayMaskTest, ShowsBitsSevenToZero) {
 }
 
 TEST(AddBackslashTest, AppendsOnlyWhereMissing) {
-  struct Case { std::string path; std::string expected; };
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
   const Case cases[] = {
       {"", ""},
       {"C:\\RA", "C:\\RA\\"},
       {"C:\\RA\\", "C:\\RA\\"},
       {"/srv/host/", "/srv/host/\\"},  // a slash is no separator here
       {"\\", "\\"},
-      {"dir  ", "dir  \\"},             // trailing spaces stay
+      {"dir  ", "dir  \\"},  // trailing spaces stay
       {std::string(254, 'a'), std::string(254, 'a') + "\\"},
       {std::string(255, 'a'), std::string(255, 'a')},  // no room left
   };

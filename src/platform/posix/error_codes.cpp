@@ -24,19 +24,14 @@ IoCode DeviceErrorCode(DeviceError error) {
 
 IoCode CodeFromErrno(int error) {
   switch (error) {
-    case EROFS:
-      return DeviceErrorCode(kWriteProtected);
+    case EROFS: return DeviceErrorCode(kWriteProtected);
     case ENXIO:
-    case ENODEV:
-      return DeviceErrorCode(kUnknownUnit);
+    case ENODEV: return DeviceErrorCode(kUnknownUnit);
 #ifdef ENOMEDIUM
-    case ENOMEDIUM:
-      return DeviceErrorCode(kDriveNotReady);
+    case ENOMEDIUM: return DeviceErrorCode(kDriveNotReady);
 #endif
-    case EIO:
-      return DeviceErrorCode(kGeneralFailure);
-    default:
-      return static_cast<IoCode>(error & 0xFF);
+    case EIO: return DeviceErrorCode(kGeneralFailure);
+    default: return static_cast<IoCode>(error & 0xFF);
   }
 }
 

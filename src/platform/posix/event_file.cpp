@@ -45,7 +45,8 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b) {
 // Directory components are taken as they stand.
 int OpenCaseInsensitiveMatch(const char* path) {
   const char* slash = std::strrchr(path, '/');
-  const std::size_t directory_length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  const std::size_t directory_length =
+      slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
   const char* base = path + directory_length;
 
   PathBuffer directory;
