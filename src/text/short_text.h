@@ -2,6 +2,7 @@
 // single-byte characters, as the host system stores texts on disk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,11 +16,26 @@ struct ShortText {
   char chars[kShortTextCapacity] = {};
 };
 
+// The text functions are constexpr so that tables of texts can be made by
+// the compiler with the same functions the program uses at run time.
+
 // Stores `text` into a ShortText of the given capacity: only its first
 // `capacity` characters are kept (at most 255).
-ShortText StoreText(std::string_view text, std::size_t capacity = kShortTextCapacity);
+constexpr ShortText StoreText(std::string_view text, std::size_t capacity = kShortTextCapacity) {
+  ShortText stored;
+  const std::size_t kept = std::min({text.size(), capacity, kShortTextCapacity});
+  std::copy_n(text.data(), kept, stored.chars);
+  stored.length = static_cast<std::uint8_t>(kept);
+  return stored;
+}
 
 // `head` followed by `tail`, of which only the first 255 characters remain.
-ShortText JoinTexts(const ShortText& head, const ShortText& tail);
+constexpr ShortText JoinTexts(const ShortText& head, const ShortText& tail) {
+  ShortText joined = head;
+  const std::size_t kept = std::min<std::size_t>(tail.length, kShortTextCapacity - head.length);
+  std::copy_n(tail.chars, kept, joined.chars + head.length);
+  joined.length = static_cast<std::uint8_t>(head.length + kept);
+  return joined;
+}
 
-inline std::string_view TextView(const ShortText& text) { return {text.chars, text.length}; }
+constexpr std::string_view TextView(const ShortText& text) { return {text.chars, text.length}; }
