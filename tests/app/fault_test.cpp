@@ -44,8 +44,6 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
        Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
       {"drive not ready", "read", 1, ENOMEDIUM, 152,
        Listing({}) + "Runtime error 152 at 0002:0610.\r\n"},
-      {"general failure on the second record", "read", 2, EIO, 162,
-       Listing({kTwoRows[0]}) + "Runtime error 162 at 0002:0610.\r\n"},
       {"general failure on close", "close", 1, EIO, 162,
        Listing({kTwoRows[0], kTwoRows[1]}) + "Runtime error 162 at 0002:0700.\r\n"},
       {"any other error is its own number", "read", 1, EACCES, 13,
@@ -59,6 +57,26 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
   }
+}
+
+// The file is read ahead in blocks of 64 KiB. A failure of the second block
+// ends the run at the record that needs it, which here lies across the end
+// of the first block; every whole record before it is listed.
+TEST_F(FaultTest, FailureOfALaterBlockKeepsTheRowsBeforeIt) {
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  constexpr std::size_t kRecordsInFirstBlock = kBlockSize / 19;
+  static_assert(kBlockSize % 19 != 0);
+  std::string records;
+  for (std::size_t i = 0; i <= kRecordsInFirstBlock; ++i) records += kOneRecord;
+  WriteScratchFile("events.ra", records);
+
+  std::string expected = Listing({});
+  for (std::size_t i = 0; i < kRecordsInFirstBlock; ++i) expected += kOneRow + "\r\n";
+  expected += "Runtime error 162 at 0002:0610.\r\n";
+
+  const QuorvelRun run = Run(WithFault(Options(), "read", 2, EIO));
+  EXPECT_EQ(run.result.exit_status, 162);
+  EXPECT_EQ(run.out, expected);
 }
 
 // On a character device each line is its own hand-over, so the failure

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/posix/descriptors.h"
@@ -73,6 +74,36 @@ int OpenCaseInsensitiveMatch(const char* path) {
   return OpenReadWrite(match);
 }
 
+// Records are small and many: the file is read in large blocks and records
+// are taken from the block. There is one event file open at a time.
+constexpr std::size_t kReadAheadSize = 64 * 1024;
+
+struct ReadAhead {
+  char bytes[kReadAheadSize];
+  std::size_t next;  // the first byte not yet delivered
+  std::size_t end;   // the end of the bytes read
+};
+
+ReadAhead read_ahead;
+
+// Reads the next block. A read may deliver less than asked for (a pipe, a
+// slow device) and that is used as it comes: waiting for a whole block
+// would hold back records that have arrived. Only the end of the file
+// before a whole record makes a short record.
+IoCode FillReadAhead(FileHandle* file) {
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(file->native), read_ahead.bytes, kReadAheadSize);
+    if (n > 0) {
+      read_ahead.next = 0;
+      read_ahead.end = static_cast<std::size_t>(n);
+      return kIoOk;
+    }
+    if (n == 0) return kIoShortRead;
+    if (errno == EINTR && !BreakRequested()) continue;
+    return posix::CodeFromErrno(errno);
+  }
+}
+
 }  // namespace
 
 IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
@@ -94,37 +125,39 @@ IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
 
   *file = FileHandle{};
   file->native = fd;
+  read_ahead.next = read_ahead.end = 0;
   return kIoOk;
 }
 
 IoCode ReadFile(FileHandle* file, void* buffer, std::size_t size) {
+  // Most records lie wholly inside the block read last.
+  if (read_ahead.end - read_ahead.next >= size) {
+    std::memcpy(buffer, read_ahead.bytes + read_ahead.next, size);
+    read_ahead.next += size;
+    file->position += size;
+    return kIoOk;
+  }
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   IoCode code = kIoOk;
-  // A read may deliver less than asked for (a pipe, a slow device); only
-  // the end of the file before `size` bytes makes a short record.
   while (got < size) {
-    const ssize_t n = read(static_cast<int>(file->native), bytes + got, size - got);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-      continue;
+    if (read_ahead.next == read_ahead.end) {
+      code = FillReadAhead(file);
+      if (code != kIoOk) break;
     }
-    if (n == 0) {
-      code = kIoShortRead;
-      break;
-    }
-    if (errno == EINTR && !BreakRequested()) continue;
-    code = posix::CodeFromErrno(errno);
-    break;
+    const std::size_t taken = std::min(size - got, read_ahead.end - read_ahead.next);
+    std::memcpy(bytes + got, read_ahead.bytes + read_ahead.next, taken);
+    read_ahead.next += taken;
+    got += taken;
   }
   file->position += got;
   return code;
 }
 
 bool AtEndOfFile(FileHandle* file) {
-  // The position is the count of bytes read, which for a regular file is
-  // where the descriptor stands; the size is asked for again only when the
-  // position has reached the size known so far.
+  // The position is the count of bytes delivered, whatever has been read
+  // ahead; the size is asked for again only when the position has reached
+  // the size known so far.
   if (file->position < file->known_size) return false;
   struct stat status;
   if (fstat(static_cast<int>(file->native), &status) != 0) return false;
