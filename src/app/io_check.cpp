@@ -32,9 +32,9 @@ const char* IoSiteLocation(IoSite site) {
   return "0000:0000";
 }
 
-void IoCheck(platform::IoCode code, IoSite site) {
+void EndRunAtCheck(platform::IoCode code, IoSite site) {
+  // A break request wins over a failure: the run ends as the user asked.
   if (platform::BreakRequested()) EndProgram(kExitBreak);
-  if (code == platform::kIoOk) return;
 
   HandOverPendingOutput();
   ShortText report = StoreText("Runtime error ");

@@ -36,4 +36,12 @@ const char* IoSiteLocation(IoSite site);
 // the run with kExitBreak and no message. Any other code stops the run:
 // pending output is handed over, "Runtime error NNN at SSSS:OOOO." goes to
 // standard output unbuffered, and the run exits with the code.
-void IoCheck(platform::IoCode code, IoSite site);
+// The rare outcome of IoCheck, kept out of line so that the check itself
+// costs a test and a branch at every operation.
+[[noreturn]] void EndRunAtCheck(platform::IoCode code, IoSite site);
+
+inline void IoCheck(platform::IoCode code, IoSite site) {
+  if (code != platform::kIoOk || platform::BreakRequested()) [[unlikely]] {
+    EndRunAtCheck(code, site);
+  }
+}

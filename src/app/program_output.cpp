@@ -13,19 +13,17 @@ enum class OutputTarget { kScreen, kStandardOutput };
 
 OutputTarget current_output = OutputTarget::kScreen;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-platform::IoCode WriteOperation(const ShortText& text, std::string_view line_end) {
+platform::IoCode WriteOperation(std::string_view text, std::string_view line_end) {
   switch (current_output) {
     case OutputTarget::kScreen: {
       // One write to the terminal for the text and its line end.
       char line[kShortTextCapacity + kLineEnd.size()];
-      char* end = std::copy(text.chars, text.chars + text.length, line);
+      char* end = std::copy(text.begin(), text.end(), line);
       end = std::copy(line_end.begin(), line_end.end(), end);
       WriteToScreen({line, static_cast<std::size_t>(end - line)});
       return platform::kIoOk;
     }
-    case OutputTarget::kStandardOutput: return WriteToStandardOutput(TextView(text), line_end);
+    case OutputTarget::kStandardOutput: return WriteToStandardOutput(text, line_end);
   }
   return platform::kIoOk;
 }
@@ -46,6 +44,21 @@ platform::IoCode BindOutputToStandardOutput() {
   return platform::kIoOk;
 }
 
-platform::IoCode WriteText(const ShortText& text) { return WriteOperation(text, {}); }
+platform::IoCode WriteText(const ShortText& text) { return WriteOperation(TextView(text), {}); }
 
-platform::IoCode WriteLine(const ShortText& text) { return WriteOperation(text, kLineEnd); }
+platform::IoCode WriteLine(const ShortText& text) {
+  return WriteOperation(TextView(text), kLineEnd);
+}
+
+WriteOutcome WriteLineInParts(std::string_view line, std::span<const std::uint8_t> ends) {
+  if (current_output == OutputTarget::kStandardOutput) {
+    return WriteOperationsToStandardOutput(line, ends);
+  }
+  std::size_t begin = 0;
+  for (std::size_t operation = 0; operation < ends.size(); ++operation) {
+    WriteOperation({line.data() + begin, ends[operation] - begin}, {});
+    begin = ends[operation];
+    if (platform::BreakRequested()) return {platform::kIoOk, operation};
+  }
+  return {platform::kIoOk, ends.size() - 1};
+}

@@ -7,6 +7,9 @@
 // hand-over failed is dropped, never handed over again.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -17,6 +20,21 @@ void SetStandardOutputKind(bool is_character_device);
 // hand-over the rest of the operation is dropped too, so what reaches
 // standard output stays a prefix of what the program wrote.
 platform::IoCode WriteToStandardOutput(std::string_view text, std::string_view line_end);
+
+// Where a run of write operations stopped: the code of its last hand-over
+// and the operation it stopped after.
+struct WriteOutcome {
+  platform::IoCode code;
+  std::size_t operation;
+};
+
+// Write operations one after another, operation i being the bytes of `text`
+// up to `ends[i]`: the same as WriteToStandardOutput for each in turn, with a
+// look at the break request after each. Stops after the operation whose
+// hand-over failed or after which a break was requested; otherwise after the
+// last one.
+WriteOutcome WriteOperationsToStandardOutput(std::string_view text,
+                                             std::span<const std::uint8_t> ends);
 
 // Hands what waits in the buffer to the operating system; a failure is not
 // reported, and what was pending is lost.

@@ -1,9 +1,9 @@
 // The event table: the two lines above the rows and the cells of one row.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "events/event_record.h"
 #include "text/short_text.h"
@@ -24,8 +24,25 @@ ShortText ForcedText(std::uint8_t forced);
 // space, level, space, days, space, forced, space, last run.
 inline constexpr std::size_t kRowCellCount = 10;
 
-using EventRow = std::array<ShortText, kRowCellCount>;
+// The longest row: every cell at its widest, and the line end.
+inline constexpr std::size_t kMaxRowLength = 4 + 5 + 1 + 3 + 1 + 7 + 1 + 7 + 1 + 8 + 2;
 
-// The cells of the row for `record`, in the order they are written. Short
-// fields are not padded: they shift the rest of the row to the left.
+// The cells of a row lie one after another in `text`; cell i ends where
+// cell i + 1 begins, at `cell_ends[i]`. The last cell includes the line end.
+struct EventRow {
+  char text[kMaxRowLength];
+  std::uint8_t cell_ends[kRowCellCount];
+};
+
+// The row for `record`. Short fields are not padded: they shift the rest of
+// the row to the left.
 EventRow RenderEventRow(const EventRecord& record);
+
+inline std::string_view RowText(const EventRow& row) {
+  return {row.text, row.cell_ends[kRowCellCount - 1]};
+}
+
+inline std::string_view RowCell(const EventRow& row, std::size_t cell) {
+  const std::size_t begin = cell == 0 ? 0 : row.cell_ends[cell - 1];
+  return {row.text + begin, row.cell_ends[cell] - begin};
+}

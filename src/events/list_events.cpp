@@ -33,12 +33,13 @@ bool EventFileName(ShortText* name) {
   return true;
 }
 
+// One write operation per cell; the check is made after the cell where the
+// writing stopped, which is the last one unless a hand-over failed or a
+// break was requested.
 void WriteEventRow(const EventRecord& record) {
   const EventRow row = RenderEventRow(record);
-  for (std::size_t cell = 0; cell + 1 < kRowCellCount; ++cell) {
-    IoCheck(WriteText(row[cell]), kRowCellSites[cell]);
-  }
-  IoCheck(WriteLine(row[kRowCellCount - 1]), kRowCellSites[kRowCellCount - 1]);
+  const WriteOutcome outcome = WriteLineInParts(RowText(row), row.cell_ends);
+  IoCheck(outcome.code, kRowCellSites[outcome.operation]);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ EventRecord RecordFrom(const std::string& bytes) {
 }
 
 // A row as written: the cells one after another, without the line end.
-std::string RowText(const std::string& record_bytes) {
-  std::string row;
-  for (const ShortText& cell : RenderEventRow(RecordFrom(record_bytes))) row += TextView(cell);
-  return row;
+std::string RowFor(const std::string& record_bytes) {
+  const std::string line(RowText(RenderEventRow(RecordFrom(record_bytes))));
+  EXPECT_TRUE(line.ends_with("\r\n")) << line;
+  return line.substr(0, line.size() - 2);
 }
 
 TEST(EventTableTest, HeadingAndRuleLines) {
@@ -61,7 +61,7 @@ TEST(EventTableTest, RowsFromFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RowText(EncodeEventRecord(c.fields)), c.expected);
+    EXPECT_EQ(RowFor(EncodeEventRecord(c.fields)), c.expected);
   }
   static_assert(sizeof "ENA 08:00 005 XXXXXXX  ****   21.12.26" - 1 == sizeof kHeadingLine - 1);
 }
@@ -88,18 +88,18 @@ TEST(EventTableTest, StoredLengthDecidesWhatShows) {
     SCOPED_TRACE(c.name);
     std::string record = full;
     record[c.offset] = c.value;
-    EXPECT_EQ(RowText(record), c.expected);
+    EXPECT_EQ(RowFor(record), c.expected);
   }
 }
 
 TEST(EventTableTest, CellsAreTheWriteOperations) {
   const EventRow row =
       RenderEventRow(RecordFrom(EncodeEventRecord({2, "09:15", 42, 62, 1, "22.12.26"})));
-  const char* const expected[kRowCellCount] = {"DIS ",    "09:15", " ",       "042", " ",
-                                               "-XXXXX-", " ",     " ****  ", " ",   "22.12.26"};
+  const char* const expected[kRowCellCount] = {
+      "DIS ", "09:15", " ", "042", " ", "-XXXXX-", " ", " ****  ", " ", "22.12.26\r\n"};
   for (std::size_t i = 0; i < kRowCellCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(std::string(TextView(row[i])), expected[i]);
+    EXPECT_EQ(std::string(RowCell(row, i)), expected[i]);
   }
 }
 

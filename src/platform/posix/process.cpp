@@ -39,11 +39,12 @@ void ExitProcess(int status) { _exit(status & 0xFF); }
 
 std::string_view LookUpEnvironment(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
-        text[name.size()] == '=') {
-      return text.substr(name.size() + 1);
+    std::string_view text(*entry);
+    if (!text.starts_with(name) || text.size() == name.size() || text[name.size()] != '=') {
+      continue;
     }
+    text.remove_prefix(name.size() + 1);
+    return text;
   }
   return {};
 }
