@@ -16,9 +16,16 @@ TEST(ErrorCodesTest, DeviceErrorsAndOthers) {
     int code;
   };
   const Case cases[] = {
-      {EROFS, 150}, {ENXIO, 151}, {ENODEV, 151}, {ENOMEDIUM, 152}, {EIO, 162},
-      {EBADF, 9},   {EPIPE, 32},  {EACCES, 13},  {ENOSPC, 28},  // only standard output has a
-                                                                // meaning for a full device
+      {EROFS, 150},
+      {ENXIO, 151},
+      {ENODEV, 151},
+      {ENOMEDIUM, 152},
+      {EIO, 162},
+      {EBADF, 9},
+      {EPIPE, 32},
+      {EACCES, 13},
+      {ENOSPC, 28},  // only standard output has a
+                     // meaning for a full device
       {EINTR, 4},
   };
   for (const Case& c : cases) {
