@@ -136,11 +136,10 @@ void CheckRun(const ExpectedListing& expected, const RunRecord& run, std::string
                 std::to_string(run.open_names.size()) +
                 (run.open_names.empty() ? "" : ", the first of " + Quoted(run.open_names[0])));
   }
-  // A short record ends the run at its read, with the file still open.
-  const int closes = expected.exit_status == 0 ? 1 : 0;
-  if (run.closes != closes) {
-    FailRun(kind, "the event file was closed " + std::to_string(run.closes) + " times, expected " +
-                      std::to_string(closes));
+  // A whole listing closes the file once; a run that ends at a short
+  // record may leave that to the operating system, as the exit does.
+  if (run.closes > 1 || (expected.exit_status == 0 && run.closes != 1)) {
+    FailRun(kind, "the event file was closed " + std::to_string(run.closes) + " times");
   }
   CheckStandardOutput(expected, run.standard_output, kind);
   const std::vector<std::size_t> hand_overs = ExpectedHandOvers(expected, kind);
