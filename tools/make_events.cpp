@@ -52,10 +52,10 @@ int main() {
     if (fields.size() != 6 || !ParseByte(fields[0], &record.status) ||
         !ParseByte(fields[2], &record.error_level) || !ParseByte(fields[3], &record.days) ||
         !ParseByte(fields[4], &record.forced)) {
-      std::fprintf(stderr,
-                   "quorvel-make-events: line %d: expected status, start time, "
-                   "error level, days, forced, last run\n",
-                   line_number);
+      (void)std::fprintf(stderr,
+                         "quorvel-make-events: line %d: expected status, start time, "
+                         "error level, days, forced, last run\n",
+                         line_number);
       return 2;
     }
     record.start_time = TextField(fields[1]);

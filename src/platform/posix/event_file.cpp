@@ -76,7 +76,7 @@ int OpenCaseInsensitiveMatch(const char* path) {
 
 // Records are small and many: the file is read in large blocks and records
 // are taken from the block. There is one event file open at a time.
-constexpr std::size_t kReadAheadSize = 64 * 1024;
+constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
 
 struct ReadAhead {
   char bytes[kReadAheadSize];

@@ -6,7 +6,9 @@
 
 #include "platform/posix/signals.h"
 
-extern char** environ;
+// POSIX leaves declaring the environment to the program; some C libraries
+// declare it too.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace platform {
 
