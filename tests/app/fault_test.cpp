@@ -61,6 +61,32 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
   }
 }
 
+// A signal may interrupt any call. An interrupted status query is asked
+// again: it must neither end the run at the binding of standard output nor
+// miss the end of the file and call the last record short.
+TEST_F(FaultTest, InterruptedStatusQueryIsAskedAgain) {
+  WriteScratchFile("events.ra", kTwoRecords);
+  struct Case {
+    const char* name;
+    int nth;
+  };
+  // The first status query is of standard output; the event file's size is
+  // asked for after the first record and again once it has all been read.
+  const Case cases[] = {
+      {"binding standard output", 1},
+      {"end test after the first record", 2},
+      {"end test at the end of the file", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuorvelRun run = Run(WithFault(Options(), "fstat", c.nth, EINTR));
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, 0);
+    EXPECT_EQ(run.out, Listing({kTwoRows[0], kTwoRows[1]}));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // On a character device each line is its own hand-over, so the failure
 // comes at the heading line, and ENOSPC means a printer out of paper.
 TEST_F(FaultTest, DeviceErrorsOnATerminal) {
