@@ -18,10 +18,10 @@
 // number, and PATH the name opened ("-" for the other calls; FD is -1 for
 // open).
 //
-// Only calls made once main has started are counted, failed or traced: the
-// dynamic loader and the sanitizers' start-up are not part of the run, and
-// the sanitizers' own run-time makes system calls directly, never through
-// these functions.
+// Only calls made once main has started are counted, failed or traced, so
+// that the dynamic loader and the sanitizers' start-up never shift the
+// count; the sanitizers' own run-time makes system calls directly, never
+// through these functions.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
