@@ -63,7 +63,7 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
 // ends the run at the record that needs it, which here lies across the end
 // of the first block; every whole record before it is listed.
 TEST_F(FaultTest, FailureOfALaterBlockKeepsTheRowsBeforeIt) {
-  constexpr std::size_t kBlockSize = 64 * 1024;
+  constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
   constexpr std::size_t kRecordsInFirstBlock = kBlockSize / 19;
   static_assert(kBlockSize % 19 != 0);
   std::string records;
@@ -77,6 +77,32 @@ TEST_F(FaultTest, FailureOfALaterBlockKeepsTheRowsBeforeIt) {
   const QuorvelRun run = Run(WithFault(Options(), "read", 2, EIO));
   EXPECT_EQ(run.result.exit_status, 162);
   EXPECT_EQ(run.out, expected);
+}
+
+// A signal may interrupt any call. An interrupted status query is asked
+// again: it must neither end the run at the binding of standard output nor
+// miss the end of the file and call the last record short.
+TEST_F(FaultTest, InterruptedStatusQueryIsAskedAgain) {
+  WriteScratchFile("events.ra", kTwoRecords);
+  struct Case {
+    const char* name;
+    int nth;
+  };
+  // The first status query is of standard output; the event file's size is
+  // asked for after the first record and again once it has all been read.
+  const Case cases[] = {
+      {"binding standard output", 1},
+      {"end test after the first record", 2},
+      {"end test at the end of the file", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuorvelRun run = Run(WithFault(Options(), "fstat", c.nth, EINTR));
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exit_status, 0);
+    EXPECT_EQ(run.out, Listing({kTwoRows[0], kTwoRows[1]}));
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // On a character device each line is its own hand-over, so the failure

@@ -1,23 +1,50 @@
-// A preloaded library that makes one chosen call of the program fail, so
-// the real binary meets device errors it cannot be given any other way.
+// A preloaded library that makes one chosen call of the program fail or
+// come back short, and that records the calls the program makes, so the
+// real binary meets device errors it cannot be given any other way.
 //
-//   LD_PRELOAD=libquorvel_fault_injector.so QUORVEL_FAULT=CALL:N:ERRNO
+//   LD_PRELOAD=libquorvel_fault_injector.so QUORVEL_FAULT=CALL:N:WHAT
 //
-// fails the Nth call (counting from 1) of CALL, one of read, write and
-// close, with ERRNO. Every other call goes through unchanged.
+// acts on the Nth call (counting from 1) of CALL, one of open, read, write,
+// lseek, fstat and close. WHAT is an error number, which the call fails
+// with, or "short" or "one": a read or write of more than one byte then
+// moves only half the bytes asked for (rounded down) or a single byte.
+// Every other call goes through unchanged.
+//
+//   QUORVEL_TRACE=PATH
+//
+// writes one line per call to PATH when the program ends (through _exit or
+// exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes asked for (the
+// offset for lseek, 0 otherwise), RESULT the return value or minus the error
+// number, and PATH the name opened ("-" for the other calls; FD is -1 for
+// open).
+//
+// Only calls made once main has started are counted, failed or traced, so
+// that the dynamic loader and the sanitizers' start-up never shift the
+// count; the sanitizers' own run-time makes system calls directly, never
+// through these functions.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
+enum Call { kOpen, kRead, kWrite, kLseek, kFstat, kClose, kCallCount };
+const char* const kCallNames[kCallCount] = {"open", "read", "write", "lseek", "fstat", "close"};
+
+enum class Action { kPass, kFail, kHalfCount, kOneByte };
+
 struct Fault {
-  char call[8] = "";
+  int call = -1;
   long nth = 0;
+  Action action = Action::kPass;
   int error = 0;
-  long seen = 0;
 };
 
 Fault ParseFault() {
@@ -25,20 +52,78 @@ Fault ParseFault() {
   const char* text = getenv("QUORVEL_FAULT");
   if (text == nullptr) return fault;
   const char* colon = strchr(text, ':');
-  if (colon == nullptr || static_cast<std::size_t>(colon - text) >= sizeof fault.call) return fault;
-  memcpy(fault.call, text, static_cast<std::size_t>(colon - text));
+  if (colon == nullptr) return fault;
+  const std::size_t name_length = static_cast<std::size_t>(colon - text);
+  for (int call = 0; call < kCallCount; ++call) {
+    if (strlen(kCallNames[call]) == name_length &&
+        memcmp(kCallNames[call], text, name_length) == 0) {
+      fault.call = call;
+    }
+  }
   char* end = nullptr;
   fault.nth = strtol(colon + 1, &end, 10);
-  if (*end == ':') fault.error = static_cast<int>(strtol(end + 1, nullptr, 10));
+  if (*end != ':') return Fault{};
+  const char* what = end + 1;
+  if (strcmp(what, "short") == 0) {
+    fault.action = Action::kHalfCount;
+  } else if (strcmp(what, "one") == 0) {
+    fault.action = Action::kOneByte;
+  } else {
+    fault.action = Action::kFail;
+    fault.error = static_cast<int>(strtol(what, nullptr, 10));
+  }
   return fault;
 }
 
-// True when this call of `call` is the one to fail; sets errno for it.
-bool FailThisCall(const char* call) {
-  static Fault fault = ParseFault();
-  if (strcmp(fault.call, call) != 0 || ++fault.seen != fault.nth) return false;
-  errno = fault.error;
-  return true;
+// Set on entry to main; see __libc_start_main below.
+bool main_started = false;
+
+// What to do with this call of `call`; sets errno for a call to fail.
+Action Decide(Call call) {
+  static const Fault fault = ParseFault();
+  static long seen[kCallCount] = {};
+  if (!main_started) return Action::kPass;
+  if (++seen[call] != fault.nth || fault.call != call) return Action::kPass;
+  if (fault.action == Action::kFail) errno = fault.error;
+  return fault.action;
+}
+
+// The byte count to pass on for a read or write of `size` bytes.
+std::size_t CountFor(Action action, std::size_t size) {
+  if (size <= 1) return size;
+  if (action == Action::kHalfCount) return size / 2;
+  if (action == Action::kOneByte) return 1;
+  return size;
+}
+
+// Enough for the runs of the tests; calls past it are counted but not traced.
+constexpr std::size_t kTraceCapacity = 8192;
+constexpr std::size_t kTracedPathLength = 128;
+
+struct TraceEntry {
+  Call call;
+  int fd;
+  long long size;
+  long long result;
+  char path[kTracedPathLength];
+};
+
+TraceEntry trace[kTraceCapacity];
+std::size_t trace_used = 0;
+
+// Returns `result` after noting the call, with errno as the call left it.
+long long Trace(Call call, int fd, long long size, long long result, const char* path = nullptr) {
+  if (!main_started || trace_used == kTraceCapacity) return result;
+  const int error = errno;
+  TraceEntry& entry = trace[trace_used++];
+  entry.call = call;
+  entry.fd = fd;
+  entry.size = size;
+  entry.result = result < 0 ? -error : result;
+  strncpy(entry.path, path != nullptr ? path : "-", sizeof entry.path - 1);
+  entry.path[sizeof entry.path - 1] = '\0';
+  errno = error;
+  return result;
 }
 
 template <typename Function>
@@ -46,19 +131,143 @@ Function* Next(const char* name) {
   return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
+using OpenFunction = int(const char*, int, ...);
+using WriteFunction = ssize_t(int, const void*, size_t);
+
+// Written with the next library's open and write, so that writing the
+// trace is neither counted nor traced.
+void WriteTrace() {
+  static bool written = false;
+  const char* path = getenv("QUORVEL_TRACE");
+  if (written || path == nullptr) return;
+  written = true;
+  static auto* next_open = Next<OpenFunction>("open");
+  static auto* next_write = Next<WriteFunction>("write");
+  const int fd = next_open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (std::size_t i = 0; i < trace_used; ++i) {
+    const TraceEntry& entry = trace[i];
+    char line[kTracedPathLength + 96];
+    const int length = snprintf(line, sizeof line, "%s %d %lld %lld %s\n", kCallNames[entry.call],
+                                entry.fd, entry.size, entry.result, entry.path);
+    if (length <= 0) continue;
+    if (next_write(fd, line, static_cast<std::size_t>(length)) < 0) break;
+  }
+  static auto* next_close = Next<int(int)>("close");
+  next_close(fd);
+}
+
+// Runs when the program returns from main or calls exit.
+__attribute__((destructor)) void WriteTraceAtExit() { WriteTrace(); }
+
+using MainFunction = int(int, char**, char**);
+MainFunction* program_main = nullptr;
+
+int StartMain(int argc, char** argv, char** envp) {
+  main_started = true;
+  return program_main(argc, argv, envp);
+}
+
+int OpenWith(OpenFunction* next, const char* path, int flags, mode_t mode) {
+  switch (Decide(kOpen)) {
+    case Action::kFail: return static_cast<int>(Trace(kOpen, -1, 0, -1, path));
+    case Action::kPass:
+    case Action::kHalfCount:
+    case Action::kOneByte: break;
+  }
+  return static_cast<int>(Trace(kOpen, -1, 0, next(path, flags, mode), path));
+}
+
+// Whether `flags` make open take a mode argument.
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 }  // namespace
+
+// The C library's start-up calls this to run main; main is wrapped so that
+// the counting starts with it.
+extern "C" int __libc_start_main(MainFunction* main, int argc, char** argv, void (*init)(),
+                                 void (*fini)(), void (*rtld_fini)(), void* stack_end) {
+  using StartFunction = int(MainFunction*, int, char**, void (*)(), void (*)(), void (*)(), void*);
+  static auto* next = Next<StartFunction>("__libc_start_main");
+  program_main = main;
+  return next(StartMain, argc, argv, init, fini, rtld_fini, stack_end);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  static auto* next = Next<OpenFunction>("open");
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  return OpenWith(next, path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  static auto* next = Next<OpenFunction>("open64");
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  return OpenWith(next, path, flags, mode);
+}
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static auto* next = Next<ssize_t(int, void*, size_t)>("read");
-  return FailThisCall("read") ? -1 : next(fd, buffer, size);
+  const Action action = Decide(kRead);
+  const auto asked = static_cast<long long>(size);
+  if (action == Action::kFail) return static_cast<ssize_t>(Trace(kRead, fd, asked, -1));
+  return static_cast<ssize_t>(Trace(kRead, fd, asked, next(fd, buffer, CountFor(action, size))));
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
-  static auto* next = Next<ssize_t(int, const void*, size_t)>("write");
-  return FailThisCall("write") ? -1 : next(fd, buffer, size);
+  static auto* next = Next<WriteFunction>("write");
+  const Action action = Decide(kWrite);
+  const auto asked = static_cast<long long>(size);
+  if (action == Action::kFail) return static_cast<ssize_t>(Trace(kWrite, fd, asked, -1));
+  return static_cast<ssize_t>(Trace(kWrite, fd, asked, next(fd, buffer, CountFor(action, size))));
+}
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept {
+  static auto* next = Next<off_t(int, off_t, int)>("lseek");
+  if (Decide(kLseek) == Action::kFail) return static_cast<off_t>(Trace(kLseek, fd, offset, -1));
+  return static_cast<off_t>(Trace(kLseek, fd, offset, next(fd, offset, whence)));
+}
+
+extern "C" off64_t lseek64(int fd, off64_t offset, int whence) noexcept {
+  static auto* next = Next<off64_t(int, off64_t, int)>("lseek64");
+  if (Decide(kLseek) == Action::kFail) return static_cast<off64_t>(Trace(kLseek, fd, offset, -1));
+  return static_cast<off64_t>(Trace(kLseek, fd, offset, next(fd, offset, whence)));
+}
+
+extern "C" int fstat(int fd, struct stat* status) noexcept {
+  static auto* next = Next<int(int, struct stat*)>("fstat");
+  if (Decide(kFstat) == Action::kFail) return static_cast<int>(Trace(kFstat, fd, 0, -1));
+  return static_cast<int>(Trace(kFstat, fd, 0, next(fd, status)));
+}
+
+extern "C" int fstat64(int fd, struct stat64* status) noexcept {
+  static auto* next = Next<int(int, struct stat64*)>("fstat64");
+  if (Decide(kFstat) == Action::kFail) return static_cast<int>(Trace(kFstat, fd, 0, -1));
+  return static_cast<int>(Trace(kFstat, fd, 0, next(fd, status)));
 }
 
 extern "C" int close(int fd) {
   static auto* next = Next<int(int)>("close");
-  return FailThisCall("close") ? -1 : next(fd);
+  if (Decide(kClose) == Action::kFail) return static_cast<int>(Trace(kClose, fd, 0, -1));
+  return static_cast<int>(Trace(kClose, fd, 0, next(fd)));
+}
+
+// The program ends through _exit; the trace is written first.
+extern "C" void _exit(int status) {
+  WriteTrace();
+  static auto* next = Next<void(int)>("_exit");
+  if (next != nullptr) next(status);
+  syscall(SYS_exit_group, status);
+  __builtin_unreachable();
 }

@@ -160,7 +160,7 @@ bool AtEndOfFile(FileHandle* file) {
   // the size known so far.
   if (file->position < file->known_size) return false;
   struct stat status;
-  if (fstat(static_cast<int>(file->native), &status) != 0) return false;
+  if (posix::QueryStatus(static_cast<int>(file->native), &status) != 0) return false;
   // A pipe or a device has no size to reach.
   if (!S_ISREG(status.st_mode)) return false;
   file->known_size = static_cast<std::uint64_t>(status.st_size);

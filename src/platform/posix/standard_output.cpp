@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptors.h"
 #include "platform/posix/error_codes.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ IoCode WriteToCharacterDevice(std::string_view bytes) {
 
 IoCode BindStandardOutput(bool* character_device) {
   struct stat status;
-  if (fstat(STDOUT_FILENO, &status) != 0) return posix::CodeFromErrno(errno);
+  if (posix::QueryStatus(STDOUT_FILENO, &status) != 0) return posix::CodeFromErrno(errno);
   is_character_device = S_ISCHR(status.st_mode);
   *character_device = is_character_device;
   return kIoOk;
