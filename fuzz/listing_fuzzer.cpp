@@ -45,7 +45,7 @@ std::string Quoted(std::string_view bytes) {
       continue;
     }
     char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    (void)std::snprintf(escape, sizeof escape, "\\x%02X", byte);
     quoted += escape;
   }
   quoted += '"';

@@ -43,22 +43,23 @@ bool file_open = false;
 
 RunRecord& Recording(const char* call) {
   if (record != nullptr) return *record;
-  std::fprintf(stderr, "quorvel_fuzz: platform::%s called outside a run\n", call);
+  (void)std::fprintf(stderr, "quorvel_fuzz: platform::%s called outside a run\n", call);
   std::abort();
 }
 
 void RequireStarted(const char* call) {
   Recording(call);
   if (started) return;
-  std::fprintf(stderr, "quorvel_fuzz: platform::%s called before StartProcess\n", call);
+  (void)std::fprintf(stderr, "quorvel_fuzz: platform::%s called before StartProcess\n", call);
   std::abort();
 }
 
 void RequireOpen(const platform::FileHandle* file, const char* call) {
   RequireStarted(call);
   if (file_open && file->native == kOpenFile) return;
-  std::fprintf(stderr, "quorvel_fuzz: platform::%s on a handle that is not open (native %jd)\n",
-               call, static_cast<std::intmax_t>(file->native));
+  (void)std::fprintf(stderr,
+                     "quorvel_fuzz: platform::%s on a handle that is not open (native %lld)\n",
+                     call, static_cast<long long>(file->native));
   std::abort();
 }
 
@@ -74,7 +75,8 @@ void RunUntilExit(const RunSetup& run_setup, void (*program)(), RunRecord* run_r
   output_bound = false;
   file_open = false;
   // Nothing here changes after setjmp, so nothing needs to be volatile.
-  if (setjmp(exit_point) == 0) {
+  // The program is built without exceptions; the jump is how it ends here.
+  if (setjmp(exit_point) == 0) {  // NOLINT(cert-err52-cpp)
     program();
     Fail("the program returned instead of ending through ExitProcess");
   }
@@ -83,7 +85,8 @@ void RunUntilExit(const RunSetup& run_setup, void (*program)(), RunRecord* run_r
 void StopRecording() { record = nullptr; }
 
 void Fail(std::string_view message) {
-  std::fprintf(stderr, "quorvel_fuzz: %.*s\n", static_cast<int>(message.size()), message.data());
+  (void)std::fprintf(stderr, "quorvel_fuzz: %.*s\n", static_cast<int>(message.size()),
+                     message.data());
   std::abort();
 }
 
@@ -103,7 +106,7 @@ void ExitProcess(int status) {
   RunRecord& run = Recording("ExitProcess");
   if (run.exit_status != -1) Fail("ExitProcess called twice");
   run.exit_status = status & 0xFF;
-  std::longjmp(exit_point, 1);
+  std::longjmp(exit_point, 1);  // NOLINT(cert-err52-cpp): see RunUntilExit
 }
 
 std::string_view LookUpEnvironment(std::string_view name) {

@@ -158,8 +158,8 @@ int WriteCode(int error, bool character_device) {
 
 std::string Report(int code, std::string_view site) {
   char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at %.*s.\r\n", code,
-                static_cast<int>(site.size()), site.data());
+  (void)std::snprintf(report, sizeof report, "Runtime error %03d at %.*s.\r\n", code,
+                      static_cast<int>(site.size()), site.data());
   return report;
 }
 
@@ -471,7 +471,7 @@ void FaultEnumerationTest::LearnCleanRun(Output output, const std::vector<Traced
 // known from its trace.
 Expected FaultEnumerationTest::Expect(std::size_t at, Fault fault) const {
   const TracedCall& call = clean_calls_[at];
-  const Expected clean{0, banner_ + listing_};
+  Expected clean{0, banner_ + listing_};
   const int error = ErrorOf(fault);
   if (fault == Fault::kEintr) return clean;  // asked again (close: done all the same)
 

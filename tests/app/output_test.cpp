@@ -51,10 +51,11 @@ TEST_F(OutputTest, FullDeviceIsAPrinterOutOfPaper) {
   ASSERT_NE(full, -1);
   for (const bool file_present : {true, false}) {
     SCOPED_TRACE(file_present ? "listing" : "ReadERROR");
-    if (file_present)
+    if (file_present) {
       WriteScratchFile("events.ra", TenRecords());
-    else
+    } else {
       unlink(Path("events.ra").c_str());
+    }
     ChildOptions options = Options();
     options.stdout_fd = full;
     const QuorvelRun run = Run(options);

@@ -138,7 +138,7 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
     // expected and harmless.
     sigaction(s, &default_action, nullptr);
   }
-  for (std::size_t i = 0; i < p.ignored_count; ++i) signal(p.ignored[i], SIG_IGN);
+  for (std::size_t i = 0; i < p.ignored_count; ++i) (void)signal(p.ignored[i], SIG_IGN);
 
   if (setsid() < 0) FailInChild(p.report_fd, kStepSetsid);
   if (p.terminal != nullptr) {
@@ -628,7 +628,7 @@ std::string MakeTemporaryDirectory() {
 namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  remove(path);
+  (void)remove(path);
   return 0;  // keep going whatever happened
 }
 

@@ -184,7 +184,8 @@ bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE)
 }  // namespace
 
 // The C library's start-up calls this to run main; main is wrapped so that
-// the counting starts with it.
+// the counting starts with it. The name is the C library's own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __libc_start_main(MainFunction* main, int argc, char** argv, void (*init)(),
                                  void (*fini)(), void (*rtld_fini)(), void* stack_end) {
   using StartFunction = int(MainFunction*, int, char**, void (*)(), void (*)(), void (*)(), void*);
@@ -193,6 +194,9 @@ extern "C" int __libc_start_main(MainFunction* main, int argc, char** argv, void
   return next(StartMain, argc, argv, init, fini, rtld_fini, stack_end);
 }
 
+// The wrappers take the C library's own names; its headers name the
+// parameters with reserved identifiers, which these do not copy.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" int open(const char* path, int flags, ...) {
   static auto* next = Next<OpenFunction>("open");
   mode_t mode = 0;
@@ -264,6 +268,8 @@ extern "C" int close(int fd) {
 }
 
 // The program ends through _exit; the trace is written first.
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
+
 extern "C" void _exit(int status) {
   WriteTrace();
   static auto* next = Next<void(int)>("_exit");

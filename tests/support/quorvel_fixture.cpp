@@ -100,7 +100,7 @@ void FifoEventFileTest::Start(ChildOptions options) {
   ASSERT_NE(child_, -1);
 }
 
-void FifoEventFileTest::Feed(const std::string& records) {
+void FifoEventFileTest::Feed(const std::string& records) const {
   ASSERT_EQ(write(feed_, records.data(), records.size()), static_cast<ssize_t>(records.size()));
   ASSERT_TRUE(WaitUntil([&] { return PendingInputBytes(feed_) == 0; }));
   ASSERT_TRUE(WaitUntilSleeping(child_));

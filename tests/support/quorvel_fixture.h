@@ -82,7 +82,7 @@ class FifoEventFileTest : public QuorvelTest {
 
   // Feeds `records` and waits until the program has read them all and
   // sleeps in its next read.
-  void Feed(const std::string& records);
+  void Feed(const std::string& records) const;
 
   // Waits for the program to end.
   ChildResult End();
