@@ -178,8 +178,11 @@ int OpenWith(OpenFunction* next, const char* path, int flags, mode_t mode) {
   return static_cast<int>(Trace(kOpen, -1, 0, next(path, flags, mode), path));
 }
 
-// Whether `flags` make open take a mode argument.
-bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+// The mode argument of open, which is there only when `flags` ask for one.
+mode_t ModeArgument(int flags, va_list arguments) {
+  const bool takes_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  return takes_mode ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
 
 }  // namespace
 
@@ -199,25 +202,19 @@ extern "C" int __libc_start_main(MainFunction* main, int argc, char** argv, void
 // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" int open(const char* path, int flags, ...) {
   static auto* next = Next<OpenFunction>("open");
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
   return OpenWith(next, path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
   static auto* next = Next<OpenFunction>("open64");
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
   return OpenWith(next, path, flags, mode);
 }
 
