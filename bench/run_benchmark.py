@@ -254,15 +254,9 @@ class Command:
     callgrind: bool = False
     # Measured:
     median: float = None
-    runs: int = 0
     rss_kib: int = None
     syscalls: dict = field(default_factory=dict)
     instructions: int = None
-
-    def shell(self):
-        """The command as hyperfine's shell runs it."""
-        line = shlex.join(map(str, self.argv))
-        return f"{line} > {shlex.quote(str(self.stdout))}" if self.stdout else line
 
     def run_with(self, prefix, env):
         """Runs the command behind a measuring tool, output as usual."""
@@ -299,7 +293,6 @@ def time_command(command, warmup, runs, env, work):
     run_checked(argv, env=env, what="hyperfine")
     result = json.loads(report.read_text())["results"][0]
     command.median = result["median"]
-    command.runs = len(result["times"])
     # The last timed run's output is still there: it must still be right.
     if command.expected is not None and not same_bytes(command.output, command.expected):
         raise WrongOutput(f"{command.label}: timed output differs from {command.expected}")
@@ -412,7 +405,7 @@ def print_targets(typical, cat, large, dd, devnull, peers):
     n = large.input.records
     ratio = large.median / dd.median
     print(f"- Large ({n} records, to a file), time: {verdict(ratio <= LARGE_RATIO_TO_DD)}: "
-          f"quorvel {format_time(large.median)} = {ratio:.3f} × dd bs=128 {format_time(dd.median)} "
+          f"quorvel {format_time(large.median)} = {ratio:.3f} × dd {format_time(dd.median)} "
           f"(target ≤ {LARGE_RATIO_TO_DD:.1f})")
     input_bytes = n * RECORD_SIZE
     allowed = math.ceil(input_bytes / READ_CHUNK) + READ_CONSTANT
@@ -543,7 +536,7 @@ def benchmark(args, work):
     large = command("2 large", "quorvel > out", [quorvel], large_input, to_file("large.quorvel"),
                     large_input.expected, callgrind=settings.callgrind_on_large)
     dd_out = to_file("large.dd")
-    dd = command("2 large", "dd bs=128 expected → out",
+    dd = command("2 large", "dd if=expected of=out bs=128 status=none",
                  ["dd", f"if={large_input.expected}", f"of={dd_out}", "bs=128", "status=none"],
                  large_input, None, large_input.expected, dd_out, callgrind=settings.callgrind_on_large)
     devnull = command("3 /dev/null", "quorvel > /dev/null", [quorvel], large_input, Path(os.devnull),
@@ -553,7 +546,7 @@ def benchmark(args, work):
                 ["od", "-An", "-tu1", "-w19", large_input.events_file], large_input, to_file("large.od")),
         command("5 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", large_input.events_file],
                 large_input, to_file("large.xxd")),
-        command("5 peers", "python3 python_lister.py > out", [sys.executable, PYTHON_LISTER],
+        command("5 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER],
                 large_input, to_file("large.python"), large_input.expected),
     ]
 
@@ -593,7 +586,8 @@ def benchmark(args, work):
     print()
     print(f"Medians over {settings.typical_runs[1]} runs (typical), {settings.large_runs[1]} (large), "
           f"{settings.devnull_runs[1]} (/dev/null), {settings.peer_runs[1]} (peers), after warm-up runs; "
-          f"peak RSS the median of {settings.rss_runs}; peers' ratios are to quorvel on workload 2. "
+          f"peak RSS the median of {settings.rss_runs}; workload 4 (memory) compares rows 1 and 2; "
+          "peers' ratios are to quorvel on workload 2. "
           "System calls and instructions are the whole process's, start-up included; \"other\" "
           "counts every call that is not read or write (cat copies with copy_file_range). "
           "All commands run under setsid with LC_ALL=C.")
@@ -604,7 +598,7 @@ def benchmark(args, work):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(epilog=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", help="where quorvel and quorvel-make-events are "
                         "(default: $QUORVEL_BUILD_DIR, else build/release in the repository)")
     parser.add_argument("--quorvel", help="the program to measure (default: $QUORVEL, else in the build dir)")
@@ -623,7 +617,8 @@ def main():
         benchmark(args, work)
         return 0
     except WrongOutput as error:
-        print(f"run_benchmark: {error}", file=sys.stderr)
+        hint = "" if args.keep else " (--keep keeps the files to compare)"
+        print(f"run_benchmark: {error}{hint}", file=sys.stderr)
         return 1
     except BenchError as error:
         print(f"run_benchmark: {error}", file=sys.stderr)
