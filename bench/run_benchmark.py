@@ -1,0 +1,636 @@
+#!/usr/bin/env python3
+"""Measures quorvel against the limits it should reach and against peers.
+
+Makes its inputs with the project's record writer in a temporary directory,
+checks every listing byte for byte against the rows it expects, then times
+each command with hyperfine, counts its system calls with strace, its peak
+resident set with /usr/bin/time and its user-space instructions with
+callgrind. Prints one markdown table and, under it, one line per target
+saying whether it is met.
+
+The targets are reported, never enforced: the exit status is 0 whenever
+everything ran and every listing was right, 1 when a listing differs, 2
+when something could not run.
+
+Every measured command runs in a new session (setsid), so it has no
+controlling terminal: quorvel then shows no banner, and a run started from a
+terminal measures the same thing as one started by CI.
+"""
+
+import argparse
+import json
+import math
+import os
+import platform
+import random
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+from pathlib import Path
+
+REPO_ROOT = Path(__file__).resolve().parent.parent
+PYTHON_LISTER = Path(__file__).resolve().parent / "python_lister.py"
+
+RECORD_SIZE = 19
+CELLS_PER_ROW = 10
+LINES_ABOVE_ROWS = 2  # the heading and the rule, one write each
+
+# Targets.
+TYPICAL_RATIO_TO_CAT = 1.10
+LARGE_RATIO_TO_DD = 1.0
+READ_CHUNK = 64 * 1024
+# Reads allowed on top of one per READ_CHUNK of input: the dynamic loader
+# reads the ELF header of each shared library (four today) before main.
+READ_CONSTANT = 8
+INSTRUCTIONS_PER_RECORD = 200
+RSS_SPREAD = 0.05
+RSS_LIMIT_KIB = 2048
+PEER_SPEEDUP = 10.0
+
+
+class BenchError(Exception):
+    """Something could not run: exit status 2."""
+
+
+class WrongOutput(Exception):
+    """A listing differs from the expected bytes: exit status 1."""
+
+
+# --------------------------------------------------------------------------
+# Running things without a controlling terminal
+
+
+def run_detached(argv, stdout=None, env=None, stderr=None):
+    """Runs argv under setsid and returns its exit status.
+
+    The child is started from a process that is not a group leader, so
+    setsid makes it the leader of a new session and process group without
+    forking; on Ctrl-C (which the new session no longer receives) that
+    whole group is ended before the interrupt goes on.
+    """
+    proc = subprocess.Popen(
+        ["setsid", "--wait", *map(str, argv)],
+        stdin=subprocess.DEVNULL,
+        stdout=stdout,
+        stderr=stderr,
+        env=env,
+    )
+    try:
+        return proc.wait()
+    except KeyboardInterrupt:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+        raise
+
+
+def run_checked(argv, stdout=None, env=None, what=None):
+    status = run_detached(argv, stdout=stdout, env=env)
+    if status != 0:
+        raise BenchError(f"{what or argv[0]} exited with status {status}")
+
+
+def check_no_terminal():
+    """The detached session must not reach a terminal, or quorvel would
+    spend time on its banner and the figures would not match CI's."""
+    status = run_detached(["sh", "-c", "exec 3</dev/tty"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    if status == 0:
+        raise BenchError("a command under setsid can still open /dev/tty")
+
+
+def progress(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+# --------------------------------------------------------------------------
+# Inputs: a schedule for the record writer and the listing it must give
+
+STATUS_CELLS = {0: b"DEL ", 1: b"ENA ", 2: b"DIS "}
+HEADING = b"STA Start EL  SMTWTFS Forced  Last Run\r\n"
+RULE = b"-" * 44 + b"\r\n"
+START_CAPACITY = 5
+LAST_RUN_CAPACITY = 8
+
+
+def expected_row(status, start, level, days, forced, last_run):
+    """The row quorvel prints for these fields, written as the record writer
+    stores them (texts cut to their field)."""
+    day_cells = bytes(ord("X") if days >> bit & 1 else ord("-") for bit in range(6, -1, -1))
+    return b"".join(
+        (
+            STATUS_CELLS.get(status, b""),
+            start[:START_CAPACITY],
+            b" %03d " % level,
+            day_cells,
+            b" ",
+            b" ****  " if forced else b"       ",
+            b" ",
+            last_run[:LAST_RUN_CAPACITY],
+            b"\r\n",
+        )
+    )
+
+
+def schedule_line(status, start, level, days, forced, last_run):
+    """One line for quorvel-make-events: blank-separated fields, "" for an
+    empty text, numbers in decimal or hexadecimal."""
+    texts = [text if text else b'""' for text in (start, last_run)]
+    return b"%d %s %d 0x%02X %d %s\n" % (status, texts[0], level, days, forced, texts[1])
+
+
+def typical_records(count):
+    """A schedule as a host system keeps it: mostly enabled events at full
+    times, some disabled, a few deleted, some never run yet."""
+    rng = random.Random(50)
+    weekdays = 0x3E
+    for _ in range(count):
+        status = rng.choices([1, 2, 0], weights=[70, 20, 10])[0]
+        start = b"%02d:%02d" % (rng.randrange(24), rng.choice([0, 15, 30, 45]))
+        days = rng.choice([0x7F, weekdays, 0x41, 1 << rng.randrange(7)])
+        forced = 1 if rng.random() < 0.1 else 0
+        if rng.random() < 0.15:
+            last_run = b""
+        else:
+            last_run = b"%02d.%02d.26" % (rng.randrange(1, 29), rng.randrange(1, 13))
+        yield status, start, rng.randrange(256), days, forced, last_run
+
+
+# Characters a text may hold besides digits: the writer splits its lines at
+# blanks, so none of those, and no '"' (a text of "" means empty).
+ODD_CHARACTERS = b"?*~#-/\xe9\xff"
+
+
+def varied_text(rng, full, capacity):
+    """`full` cut to any length from empty to a little past the capacity
+    (the writer cuts it), now and then with an odd character in it."""
+    text = full[: rng.randrange(capacity + 3)]
+    if text and rng.random() < 0.05:
+        at = rng.randrange(len(text))
+        text = text[:at] + bytes([rng.choice(ODD_CHARACTERS)]) + text[at + 1 :]
+    return text
+
+
+def varied_records(count):
+    """Every kind of record: all statuses including ones without a name,
+    texts of every length, every day byte, forced off, on and odd values."""
+    rng = random.Random(1_000_000)
+    for _ in range(count):
+        status = rng.choices([1, 2, 0, 3, 7, 128, 255], weights=[40, 25, 15, 5, 5, 5, 5])[0]
+        start = b"%02d:%02d:%02d" % (rng.randrange(24), rng.randrange(60), rng.randrange(60))
+        last_run = b"%02d.%02d.%04d" % (rng.randrange(1, 32), rng.randrange(1, 13), 2026)
+        forced = rng.choices([0, 1, rng.randrange(2, 256)], weights=[60, 30, 10])[0]
+        yield (
+            status,
+            varied_text(rng, start, START_CAPACITY),
+            rng.randrange(256),
+            rng.randrange(256),
+            forced,
+            varied_text(rng, last_run, LAST_RUN_CAPACITY),
+        )
+
+
+@dataclass
+class Input:
+    name: str
+    records: int
+    directory: Path  # $RA: holds events.ra
+    expected: Path  # the listing quorvel must print for it
+    # Cells with no characters (a status without a name, an empty start
+    # time): quorvel has nothing to hand over for them.
+    empty_cells: int
+
+    @property
+    def events_file(self):
+        return self.directory / "events.ra"
+
+
+def make_input(name, records, work, make_events):
+    """Writes the schedule and the expected listing side by side, then has
+    the project's record writer turn the schedule into events.ra."""
+    directory = work / name
+    directory.mkdir()
+    schedule = directory / "schedule.txt"
+    expected = work / f"{name}.expected"
+    fields = typical_records(records) if name == "typical" else varied_records(records)
+    empty_cells = 0
+    with open(schedule, "wb") as text, open(expected, "wb") as listing:
+        listing.write(HEADING + RULE)
+        for record in fields:
+            text.write(schedule_line(*record))
+            listing.write(expected_row(*record))
+            status, start = record[:2]
+            empty_cells += (status not in STATUS_CELLS) + (not start)
+    made = Input(name, records, directory, expected, empty_cells)
+    with open(schedule, "rb") as source, open(made.events_file, "wb") as target:
+        status = subprocess.run([make_events], stdin=source, stdout=target).returncode
+    if status != 0:
+        raise BenchError(f"quorvel-make-events exited with status {status}")
+    size = made.events_file.stat().st_size
+    if size != records * RECORD_SIZE:
+        raise BenchError(f"{made.events_file}: {size} bytes for {records} records")
+    return made
+
+
+# --------------------------------------------------------------------------
+# Commands and their measurements
+
+
+@dataclass
+class Command:
+    workload: str
+    label: str  # as shown in the table
+    argv: list
+    stdout: Path  # where standard output goes; None when argv names it
+    input: Input
+    expected: Path = None  # the bytes its output must equal, if any
+    output: Path = None  # the file it writes, to compare
+    callgrind: bool = False
+    # Measured:
+    median: float = None
+    rss_kib: int = None
+    syscalls: dict = field(default_factory=dict)
+    instructions: int = None
+
+    def run_with(self, prefix, env):
+        """Runs the command behind a measuring tool, output as usual."""
+        with open(self.stdout or os.devnull, "wb") as out:
+            run_checked([*prefix, *self.argv], stdout=out, env=env, what=self.label)
+
+
+def check_output(command, env):
+    """One plain run; its output must be the expected listing."""
+    command.run_with([], env)
+    if command.expected is not None and not same_bytes(command.output, command.expected):
+        raise WrongOutput(f"{command.label} ({command.workload}): output differs from {command.expected}")
+
+
+def same_bytes(a, b):
+    return subprocess.run(["cmp", "-s", str(a), str(b)]).returncode == 0
+
+
+def time_command(command, warmup, runs, env, work):
+    """The median of `runs` timed runs after `warmup` untimed ones.
+
+    hyperfine starts the program itself (no shell, whose start-up would
+    blur a run of a few milliseconds) and opens its standard output afresh,
+    truncated, before each run; a file a command names itself is emptied by
+    a preparation step, so no command pays for truncating the last run's
+    output inside its time.
+    """
+    report = work / "hyperfine.json"
+    argv = ["hyperfine", "--style", "none", "--shell", "none", "--warmup", warmup, "--runs", runs]
+    argv += ["--output", command.stdout or "null", "--export-json", report]
+    if command.stdout is None:
+        argv += ["--prepare", shlex.join(["truncate", "--size", "0", str(command.output)])]
+    argv += ["--command-name", command.label, shlex.join(map(str, command.argv))]
+    run_checked(argv, env=env, what="hyperfine")
+    result = json.loads(report.read_text())["results"][0]
+    command.median = result["median"]
+    # The last timed run's output is still there: it must still be right.
+    if command.expected is not None and not same_bytes(command.output, command.expected):
+        raise WrongOutput(f"{command.label}: timed output differs from {command.expected}")
+
+
+def measure_rss(command, env, work, runs):
+    """The median peak resident set of `runs` runs, in KiB: one run can be
+    a few pages off another, as the libraries land at other addresses."""
+    report = work / "time.txt"
+    peaks = []
+    for _ in range(runs):
+        command.run_with(["/usr/bin/time", "-f", "%M", "-o", report], env)
+        peaks.append(int(report.read_text().split()[-1]))
+    command.rss_kib = sorted(peaks)[len(peaks) // 2]
+
+
+def count_syscalls(command, env, work):
+    """Calls per kind from strace's summary, children included."""
+    report = work / "strace.txt"
+    command.run_with(["strace", "-f", "-c", "-o", report, "--"], env)
+    counts = {}
+    for line in report.read_text().splitlines():
+        words = line.split()
+        # "% time  seconds  usecs/call  calls  [errors]  syscall"
+        if len(words) >= 5 and words[3].isdigit() and words[-1] != "total":
+            counts[words[-1]] = int(words[3])
+    command.syscalls = counts
+
+
+def count_instructions(command, env, work):
+    """Total user-space instructions (callgrind's Ir) of the whole process,
+    the dynamic loader and the C library's start-up included."""
+    report = work / "callgrind.out"
+    command.run_with(["valgrind", "--tool=callgrind", "-q", f"--callgrind-out-file={report}"], env)
+    totals = {}
+    for line in report.read_text().splitlines():
+        key, _, value = line.partition(":")
+        if key in ("totals", "summary"):
+            totals[key] = int(value.split()[0])
+    command.instructions = totals.get("totals", totals.get("summary"))
+
+
+# --------------------------------------------------------------------------
+# The table and the targets
+
+
+def format_time(seconds):
+    if seconds is None:
+        return "—"
+    if seconds < 1:
+        return f"{seconds * 1000:.3g} ms"
+    return f"{seconds:.3g} s"
+
+
+def format_count(count):
+    if count < 10_000:
+        return str(count)
+    if count < 1_000_000:
+        return f"{count / 1000:.0f}k"
+    return f"{count / 1_000_000:.2f}M"
+
+
+def reads(command):
+    return command.syscalls.get("read", 0)
+
+
+def writes(command):
+    return command.syscalls.get("write", 0)
+
+
+def format_syscalls(command):
+    if not command.syscalls:
+        return "—"
+    other = sum(command.syscalls.values()) - reads(command) - writes(command)
+    return f"read {format_count(reads(command))}, write {format_count(writes(command))}, other {other}"
+
+
+def per_record(command):
+    if command.instructions is None:
+        return None
+    return command.instructions / command.input.records
+
+
+def print_table(rows):
+    """rows: (command, reference command or None)"""
+    print("| workload | command | median wall time | ratio to the limit | peak RSS "
+          "| syscalls | instructions per record |")
+    print("|---|---|---|---|---|---|---|")
+    for command, reference in rows:
+        ratio = "—"
+        if reference is not None:
+            ratio = f"{command.median / reference.median:.2f} × {reference.label.split()[0]}"
+        rss = f"{command.rss_kib} KiB" if command.rss_kib is not None else "—"
+        instructions = per_record(command)
+        instructions = f"{instructions:.0f}" if instructions is not None else "—"
+        print(f"| {command.workload} | `{command.label}` | {format_time(command.median)} | {ratio} "
+              f"| {rss} | {format_syscalls(command)} | {instructions} |")
+
+
+def verdict(met):
+    return "met" if met else "not met"
+
+
+def print_targets(typical, cat, large, dd, devnull, peers):
+    ratio = typical.median / cat.median
+    print(f"- Typical ({typical.input.records} records, to a file): {verdict(ratio <= TYPICAL_RATIO_TO_CAT)}: "
+          f"quorvel {format_time(typical.median)} = {ratio:.3f} × cat {format_time(cat.median)} "
+          f"(target ≤ {TYPICAL_RATIO_TO_CAT:.2f})")
+
+    n = large.input.records
+    ratio = large.median / dd.median
+    print(f"- Large ({n} records, to a file), time: {verdict(ratio <= LARGE_RATIO_TO_DD)}: "
+          f"quorvel {format_time(large.median)} = {ratio:.3f} × dd {format_time(dd.median)} "
+          f"(target ≤ {LARGE_RATIO_TO_DD:.1f})")
+    input_bytes = n * RECORD_SIZE
+    allowed = math.ceil(input_bytes / READ_CHUNK) + READ_CONSTANT
+    print(f"- Large, reads: {verdict(reads(large) <= allowed)}: {reads(large)} reads for {input_bytes} bytes "
+          f"(target ≤ {math.ceil(input_bytes / READ_CHUNK)} + {READ_CONSTANT} = {allowed})")
+    if large.instructions is None:
+        print("- Large, instructions: not measured (--quick)")
+    else:
+        ipr = per_record(large)
+        print(f"- Large, instructions: {verdict(ipr <= INSTRUCTIONS_PER_RECORD)}: "
+              f"{large.instructions} Ir / {n} records = {ipr:.1f} per record "
+              f"(target ≤ {INSTRUCTIONS_PER_RECORD})")
+
+    # One write per line above the rows and per cell that has characters:
+    # an empty cell is nothing to hand over.
+    cells = CELLS_PER_ROW * n - devnull.input.empty_cells
+    wanted = LINES_ABOVE_ROWS + cells
+    print(f"- /dev/null, writes: {verdict(writes(devnull) == wanted)}: {writes(devnull)} writes, "
+          f"{(writes(devnull) - LINES_ABOVE_ROWS) / n:.4f} per record after the {LINES_ABOVE_ROWS} lines "
+          f"(target exactly {LINES_ABOVE_ROWS} + {cells} cells = {wanted}: {CELLS_PER_ROW} × {n} "
+          f"less {devnull.input.empty_cells} empty ones); median {format_time(devnull.median)}")
+
+    small, big = typical.rss_kib, large.rss_kib
+    spread = abs(big - small) / small
+    met = spread <= RSS_SPREAD and max(small, big) <= RSS_LIMIT_KIB
+    print(f"- Memory: {verdict(met)}: peak RSS {small} KiB for {typical.input.records} records, "
+          f"{big} KiB for {n} records, {spread * 100:.1f} % apart "
+          f"(target within {RSS_SPREAD * 100:.0f} % and ≤ {RSS_LIMIT_KIB} KiB)")
+
+    for peer in peers:
+        speedup = peer.median / large.median
+        print(f"- Peer `{peer.label}`: {verdict(speedup >= PEER_SPEEDUP)}: "
+              f"{format_time(peer.median)} / quorvel {format_time(large.median)} = {speedup:.2f} "
+              f"(target: quorvel ≥ {PEER_SPEEDUP:.0f} × faster)")
+
+
+def compiler_of(build_dir):
+    cache = build_dir / "CMakeCache.txt" if build_dir else None
+    if not cache or not cache.is_file():
+        return "compiler unknown (no CMakeCache.txt)"
+    for line in cache.read_text().splitlines():
+        if line.startswith("CMAKE_CXX_COMPILER:"):
+            compiler = os.path.realpath(line.partition("=")[2])
+            version = subprocess.run([compiler, "--version"], capture_output=True, text=True)
+            return version.stdout.splitlines()[0] if version.returncode == 0 else compiler
+    return "compiler unknown"
+
+
+def machine_line(build_dir, work):
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.partition(":")[2].strip()
+                break
+    usable = len(os.sched_getaffinity(0))
+    filesystem = subprocess.run(["stat", "-f", "-c", "%T", str(work)], capture_output=True, text=True)
+    return (f"Machine: {model}, {os.cpu_count()} logical CPUs ({usable} usable), "
+            f"Linux {platform.release()}, {compiler_of(build_dir)}, "
+            f"Python {platform.python_version()}; "
+            f"outputs on {filesystem.stdout.strip() or 'unknown'} ({work.parent})")
+
+
+# --------------------------------------------------------------------------
+# The whole run
+
+
+@dataclass
+class Settings:
+    typical_records: int
+    large_records: int
+    typical_runs: tuple  # (warm-up runs, timed runs)
+    large_runs: tuple
+    devnull_runs: tuple
+    peer_runs: tuple
+    rss_runs: int
+    callgrind_on_large: bool
+
+
+FULL = Settings(50, 1_000_000, (20, 300), (2, 10), (1, 5), (1, 3), 3, True)
+QUICK = Settings(50, 20_000, (5, 30), (1, 5), (1, 3), (0, 2), 1, False)
+
+
+def find_binaries(args):
+    build_dir = Path(args.build_dir or os.environ.get("QUORVEL_BUILD_DIR") or REPO_ROOT / "build/release")
+    build_dir = build_dir if build_dir.is_absolute() else REPO_ROOT / build_dir
+    quorvel = Path(args.quorvel or os.environ.get("QUORVEL") or build_dir / "quorvel")
+    make_events = Path(args.make_events or os.environ.get("QUORVEL_MAKE_EVENTS")
+                       or build_dir / "quorvel-make-events")
+    for binary in (quorvel, make_events):
+        if not os.access(binary, os.X_OK):
+            raise BenchError(f"{binary}: not an executable (build first, or see --help)")
+    if args.quorvel and not args.build_dir:
+        build_dir = quorvel.resolve().parent
+    return build_dir, quorvel.resolve(), make_events.resolve()
+
+
+def check_tools():
+    needed = ["setsid", "hyperfine", "strace", "valgrind", "/usr/bin/time", "od", "xxd", "dd", "cat", "cmp"]
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    if missing:
+        raise BenchError("missing: " + ", ".join(missing))
+
+
+def benchmark(args, work):
+    settings = QUICK if args.quick else FULL
+    build_dir, quorvel, make_events = find_binaries(args)
+    check_tools()
+    check_no_terminal()
+
+    progress(f"making inputs: {settings.typical_records} and {settings.large_records} records")
+    typical_input = make_input("typical", settings.typical_records, work, make_events)
+    large_input = make_input("large", settings.large_records, work, make_events)
+    out = work / "out"
+    out.mkdir()
+
+    def command(workload, label, argv, data, stdout=None, expected=None, output=None, callgrind=False):
+        output = output or stdout
+        return Command(workload, label, argv, stdout, data, expected, output, callgrind)
+
+    def to_file(name):
+        return out / name
+
+    typical = command("1 typical", "quorvel > out", [quorvel], typical_input,
+                      to_file("typical.quorvel"), typical_input.expected, callgrind=True)
+    cat = command("1 typical", "cat expected > out", ["cat", typical_input.expected], typical_input,
+                  to_file("typical.cat"), typical_input.expected, callgrind=True)
+    large = command("2 large", "quorvel > out", [quorvel], large_input, to_file("large.quorvel"),
+                    large_input.expected, callgrind=settings.callgrind_on_large)
+    dd_out = to_file("large.dd")
+    dd = command("2 large", "dd if=expected of=out bs=128 status=none",
+                 ["dd", f"if={large_input.expected}", f"of={dd_out}", "bs=128", "status=none"],
+                 large_input, None, large_input.expected, dd_out, callgrind=settings.callgrind_on_large)
+    devnull = command("3 /dev/null", "quorvel > /dev/null", [quorvel], large_input, Path(os.devnull),
+                      callgrind=settings.callgrind_on_large)
+    peers = [
+        command("5 peers", "od -An -tu1 -w19 events.ra > out",
+                ["od", "-An", "-tu1", "-w19", large_input.events_file], large_input, to_file("large.od")),
+        command("5 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", large_input.events_file],
+                large_input, to_file("large.xxd")),
+        command("5 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER],
+                large_input, to_file("large.python"), large_input.expected),
+    ]
+
+    # The C locale, whatever the user's: cat, od and xxd then load no
+    # locale data, and every machine runs the same commands.
+    typical_env = dict(os.environ, RA=str(typical_input.directory), LC_ALL="C")
+    large_env = dict(os.environ, RA=str(large_input.directory), LC_ALL="C")
+    typical_commands = [typical, cat]
+    large_commands = [large, dd, devnull, *peers]
+
+    progress("checking every listing")
+    for group, env in ((typical_commands, typical_env), (large_commands, large_env)):
+        for each in group:
+            check_output(each, env)
+
+    progress(f"timing: typical {settings.typical_runs[1]} runs, large {settings.large_runs[1]}, "
+             f"/dev/null {settings.devnull_runs[1]}, peers {settings.peer_runs[1]}")
+    for each in typical_commands:
+        time_command(each, *settings.typical_runs, typical_env, work)
+    for each, runs in ((large, settings.large_runs), (dd, settings.large_runs),
+                       (devnull, settings.devnull_runs)):
+        time_command(each, *runs, large_env, work)
+    for each in peers:
+        time_command(each, *settings.peer_runs, large_env, work)
+
+    progress("peak RSS, system calls, instructions")
+    for group, env in ((typical_commands, typical_env), (large_commands, large_env)):
+        for each in group:
+            measure_rss(each, env, work, settings.rss_runs)
+            count_syscalls(each, env, work)
+            if each.callgrind:
+                progress(f"  callgrind: {each.label} ({each.workload})")
+                count_instructions(each, env, work)
+
+    print_table([(typical, cat), (cat, cat), (large, dd), (dd, dd), (devnull, None)]
+                + [(peer, large) for peer in peers])
+    print()
+    print(f"Medians over {settings.typical_runs[1]} runs (typical), {settings.large_runs[1]} (large), "
+          f"{settings.devnull_runs[1]} (/dev/null), {settings.peer_runs[1]} (peers), after warm-up runs; "
+          f"peak RSS the median of {settings.rss_runs}; workload 4 (memory) compares rows 1 and 2; "
+          "peers' ratios are to quorvel on workload 2. "
+          "System calls and instructions are the whole process's, start-up included; \"other\" "
+          "counts every call that is not read or write (cat copies with copy_file_range). "
+          "All commands run under setsid with LC_ALL=C.")
+    print()
+    print_targets(typical, cat, large, dd, devnull, peers)
+    print()
+    print(machine_line(build_dir, work))
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(epilog=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", help="where quorvel and quorvel-make-events are "
+                        "(default: $QUORVEL_BUILD_DIR, else build/release in the repository)")
+    parser.add_argument("--quorvel", help="the program to measure (default: $QUORVEL, else in the build dir)")
+    parser.add_argument("--make-events", help="the record writer (default: $QUORVEL_MAKE_EVENTS, "
+                        "else in the build dir)")
+    parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, "
+                        "no callgrind on the large input")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary directory and say where")
+    return parser.parse_args()
+
+
+def main():
+    args = parse_arguments()
+    work = Path(tempfile.mkdtemp(prefix="quorvel-bench-"))
+    try:
+        benchmark(args, work)
+        return 0
+    except WrongOutput as error:
+        hint = "" if args.keep else " (--keep keeps the files to compare)"
+        print(f"run_benchmark: {error}{hint}", file=sys.stderr)
+        return 1
+    except BenchError as error:
+        print(f"run_benchmark: {error}", file=sys.stderr)
+        return 2
+    except KeyboardInterrupt:
+        return 130
+    finally:
+        if args.keep:
+            progress(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
