@@ -57,7 +57,9 @@ struct RowBuilder {
   }
 
   // A stored text field: every byte of its capacity is copied, which is one
-  // fixed-size move, and only its meaningful characters are kept.
+  // fixed-size move, and only its meaningful characters are kept. The copy
+  // never passes the end of the row: kMaxRowLength counts every field at
+  // its capacity.
   template <std::size_t FieldSize>
   void PutStored(const std::uint8_t (&field)[FieldSize]) {
     constexpr std::size_t capacity = FieldSize - 1;
