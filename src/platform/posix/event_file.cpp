@@ -1,5 +1,5 @@
-// File access for the event file: open, read whole records, the end test
-// and close.
+// File access for the event file: open, the block reads, the end test and
+// close.
 #include "platform/platform.h"
 
 #include <dirent.h>
@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/posix/descriptors.h"
 #include "platform/posix/error_codes.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
@@ -74,28 +74,13 @@ int OpenCaseInsensitiveMatch(const char* path) {
   return OpenReadWrite(match);
 }
 
-// Records are small and many: the file is read in large blocks and records
-// are taken from the block. There is one event file open at a time.
-constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
+}  // namespace
 
-struct ReadAhead {
-  char bytes[kReadAheadSize];
-  std::size_t next;  // the first byte not yet delivered
-  std::size_t end;   // the end of the bytes read
-};
-
-ReadAhead read_ahead;
-
-// Reads the next block. A read may deliver less than asked for (a pipe, a
-// slow device) and that is used as it comes: waiting for a whole block
-// would hold back records that have arrived. Only the end of the file
-// before a whole record makes a short record.
-IoCode FillReadAhead(FileHandle* file) {
+IoCode ReadBlock(FileHandle* file, char* bytes, std::size_t capacity, std::size_t* got) {
   for (;;) {
-    const ssize_t n = read(static_cast<int>(file->native), read_ahead.bytes, kReadAheadSize);
+    const ssize_t n = read(static_cast<int>(file->native), bytes, capacity);
     if (n > 0) {
-      read_ahead.next = 0;
-      read_ahead.end = static_cast<std::size_t>(n);
+      *got = static_cast<std::size_t>(n);
       return kIoOk;
     }
     if (n == 0) return kIoShortRead;
@@ -103,8 +88,6 @@ IoCode FillReadAhead(FileHandle* file) {
     return posix::CodeFromErrno(errno);
   }
 }
-
-}  // namespace
 
 IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
   if (name.empty()) return posix::CodeFromErrno(ENOENT);
@@ -125,33 +108,8 @@ IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
 
   *file = FileHandle{};
   file->native = fd;
-  read_ahead.next = read_ahead.end = 0;
+  ResetReadAhead();
   return kIoOk;
-}
-
-IoCode ReadFile(FileHandle* file, void* buffer, std::size_t size) {
-  // Most records lie wholly inside the block read last.
-  if (read_ahead.end - read_ahead.next >= size) {
-    std::memcpy(buffer, read_ahead.bytes + read_ahead.next, size);
-    read_ahead.next += size;
-    file->position += size;
-    return kIoOk;
-  }
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  IoCode code = kIoOk;
-  while (got < size) {
-    if (read_ahead.next == read_ahead.end) {
-      code = FillReadAhead(file);
-      if (code != kIoOk) break;
-    }
-    const std::size_t taken = std::min(size - got, read_ahead.end - read_ahead.next);
-    std::memcpy(bytes + got, read_ahead.bytes + read_ahead.next, taken);
-    read_ahead.next += taken;
-    got += taken;
-  }
-  file->position += got;
-  return code;
 }
 
 bool AtEndOfFile(FileHandle* file) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/environment_entry.h"
 #include "platform/posix/signals.h"
 
 // POSIX leaves declaring the environment to the program; some C libraries
@@ -40,13 +41,9 @@ bool BreakRequested() { return break_requested != 0; }
 void ExitProcess(int status) { _exit(status & 0xFF); }
 
 std::string_view LookUpEnvironment(std::string_view name) {
+  std::string_view value;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (!text.starts_with(name) || text.size() == name.size() || text[name.size()] != '=') {
-      continue;
-    }
-    text.remove_prefix(name.size() + 1);
-    return text;
+    if (EntryNamed(*entry, name, &value)) return value;
   }
   return {};
 }
