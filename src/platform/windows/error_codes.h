@@ -1,0 +1,20 @@
+// The one place where Windows error numbers become the program's I/O codes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace platform::windows {
+
+// The code for a failed file or standard-output call. Windows numbers its
+// device errors as DOS's device errors 0 to 12 shifted up by 19, so 19 to
+// 31 become kIoDeviceErrorBase plus the device error number; any other
+// error is its own number, of which the exit status keeps the low 8 bits.
+IoCode CodeFromError(std::uint32_t error);
+
+// A failed write to standard output, which is a file or a character device.
+// A file on a full disk is a short write.
+IoCode CodeFromWriteError(std::uint32_t error, bool is_character_device);
+
+}  // namespace platform::windows

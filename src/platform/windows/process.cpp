@@ -1,0 +1,62 @@
+// Process start-up and exit, the break request, and the environment.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/environment_entry.h"
+
+namespace platform {
+
+namespace {
+
+// Set by the console's control handler, which Windows runs on a thread of
+// its own while the program's one thread goes on.
+std::atomic<bool> break_requested{false};
+
+// The program's thread, so that the handler can cut short a call that
+// waits on a pipe or a device and the run can end.
+HANDLE program_thread = nullptr;
+
+BOOL WINAPI RecordBreak(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;  // the next handler's, or the default
+  break_requested = true;
+  // The call then fails with ERROR_OPERATION_ABORTED, and the check that
+  // follows it sees the request. A call that starts after this returns is
+  // not cut short: the run ends when it comes back.
+  if (program_thread != nullptr) CancelSynchronousIo(program_thread);
+  return TRUE;
+}
+
+}  // namespace
+
+void StartProcess() {
+  // A real handle (GetCurrentThread gives one that means "the caller"),
+  // with just the right CancelSynchronousIo needs.
+  program_thread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
+  // When the parent turned Ctrl-C off for this process (a detached or
+  // background job), Windows never calls the handler: it stays off.
+  SetConsoleCtrlHandler(RecordBreak, TRUE);
+}
+
+bool BreakRequested() { return break_requested; }
+
+void ExitProcess(int status) { ::ExitProcess(static_cast<UINT>(status & 0xFF)); }
+
+std::string_view LookUpEnvironment(std::string_view name) {
+  // The block lives until the process ends, so the value can be handed out
+  // as it stands. Windows matches names without regard to case; the host
+  // system's name is matched exactly, as on every platform.
+  static const char* const environment = GetEnvironmentStringsA();
+  if (environment == nullptr) return {};
+  std::string_view value;
+  for (const char* entry = environment; *entry != '\0';) {
+    const std::string_view text(entry);
+    if (EntryNamed(text, name, &value)) return value;
+    entry += text.size() + 1;
+  }
+  return {};
+}
+
+}  // namespace platform

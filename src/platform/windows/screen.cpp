@@ -1,0 +1,60 @@
+// The console screen: the console's own output, opened by name so that it
+// is reached whatever standard output is redirected to.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+HANDLE screen = INVALID_HANDLE_VALUE;  // when there is no console (a service)
+std::atomic<bool> screen_break{false};
+
+// Only records the key; the screen writer looks after each write. From
+// the time the screen is opened Windows never acts on Ctrl-Break itself.
+BOOL WINAPI RecordScreenBreak(DWORD event) {
+  if (event != CTRL_BREAK_EVENT) return FALSE;  // the next handler's, or the default
+  screen_break = true;
+  return TRUE;
+}
+
+HANDLE OpenConsole(const char* name) {
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+void OpenScreen() {
+  SetConsoleCtrlHandler(RecordScreenBreak, TRUE);
+  screen = OpenConsole("CONOUT$");
+}
+
+void WriteScreen(std::string_view text) {
+  if (screen == INVALID_HANDLE_VALUE) return;
+  // At the cursor, in the attributes the console has. The screen cannot
+  // fail: what the console will not take is dropped.
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteConsoleA(screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+bool TakeScreenBreak() { return screen_break.exchange(false); }
+
+void DiscardKeyboardInput() {
+  // The console's own input, whatever standard input is redirected to.
+  const HANDLE keyboard = OpenConsole("CONIN$");
+  if (keyboard == INVALID_HANDLE_VALUE) return;
+  FlushConsoleInputBuffer(keyboard);
+  CloseHandle(keyboard);
+}
+
+}  // namespace platform
