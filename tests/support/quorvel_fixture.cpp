@@ -8,12 +8,6 @@
 
 namespace quorvel_test {
 
-std::string Listing(std::initializer_list<std::string> rows) {
-  std::string listing = kHeading + kRule;
-  for (const std::string& row : rows) listing += row + "\r\n";
-  return listing;
-}
-
 FileState StateOf(const std::string& path) {
   FileState state;
   state.bytes = ReadFile(path);

@@ -4,22 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "event_writer.h"
 #include "support/child_process.h"
+#include "support/expected_output.h"
 
 namespace quorvel_test {
-
-inline const std::string kBanner =
-    "Quorvel v1.00 - prints the host system's event schedule as a text table\r\n";
-inline constexpr char kHeading[] = "STA Start EL  SMTWTFS Forced  Last Run\r\n";
-inline const std::string kRule = std::string(44, '-') + "\r\n";
-
-// The heading, the rule and `rows`, each row given without its line end.
-std::string Listing(std::initializer_list<std::string> rows);
 
 // A file's bytes and modification time, to show that a run left it alone.
 struct FileState {
@@ -29,16 +21,6 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 FileState StateOf(const std::string& path);
-
-// One record and its row, for tests that need any listing at all.
-inline const std::string kOneRecord = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
-inline const std::string kOneRow = "ENA 08:00 005 -XXXXX-         21.12.26";
-
-// Two records and their rows, for tests that need a short listing.
-inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0, "21.12.26"}) +
-                                       EncodeEventRecord({2, "02:00", 2, 0x00, 1, "20.12.26"});
-inline const std::string kTwoRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
-                                       "DIS 02:00 002 -------  ****   20.12.26"};
 
 struct QuorvelRun {
   ChildResult result;

@@ -1,0 +1,34 @@
+// What the program writes, as the tests of it as a process expect it on
+// every platform.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "event_writer.h"
+
+namespace quorvel_test {
+
+inline const std::string kBanner =
+    "Quorvel v1.00 - prints the host system's event schedule as a text table\r\n";
+inline constexpr char kHeading[] = "STA Start EL  SMTWTFS Forced  Last Run\r\n";
+inline const std::string kRule = std::string(44, '-') + "\r\n";
+
+// The heading, the rule and `rows`, each row given without its line end.
+inline std::string Listing(std::initializer_list<std::string> rows) {
+  std::string listing = kHeading + kRule;
+  for (const std::string& row : rows) listing += row + "\r\n";
+  return listing;
+}
+
+// One record and its row, for tests that need any listing at all.
+inline const std::string kOneRecord = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"});
+inline const std::string kOneRow = "ENA 08:00 005 -XXXXX-         21.12.26";
+
+// Two records and their rows, for tests that need a short listing.
+inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0, "21.12.26"}) +
+                                       EncodeEventRecord({2, "02:00", 2, 0x00, 1, "20.12.26"});
+inline const std::string kTwoRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
+                                       "DIS 02:00 002 -------  ****   20.12.26"};
+
+}  // namespace quorvel_test

@@ -1,0 +1,234 @@
+// quorvel.exe lists event files as a process: where it finds the file, what
+// it prints for each size of file, how it shares the file, and that it
+// leaves it alone.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "windows/quorvel_process.h"
+
+namespace quorvel_test {
+namespace {
+
+using ListingTest = QuorvelProcessTest;
+
+const std::string& kRecordA = kOneRecord;
+const std::string& kRowA = kOneRow;
+const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
+const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
+const std::string kReadError = "ReadERROR\r\n";
+const std::string kShortRead = "Runtime error 100 at 0002:0610.\r\n";
+
+TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
+  const std::string examples = NativePath(QUORVEL_EXAMPLES_DIR);
+  const std::string expected = ReadWholeFile(examples + "\\listing.txt");
+  ASSERT_FALSE(expected.empty());
+  for (const std::string& ra : {examples, examples + "\\"}) {
+    SCOPED_TRACE(ra);
+    const RunResult run = Run(WithEnvironment({"RA=" + ra}));
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ListingTest, RowsAreTheRecordsAsStored) {
+  EventFields over_long = {0, "", 0, 0, 0, ""};
+  std::string over_long_record = EncodeEventRecord(over_long);
+  over_long_record.replace(1, 6, "\x09" "12:34");  // a length byte past its capacity
+  over_long_record.replace(10, 9, "\xFF" "31.12.99");
+  const std::string records = EncodeEventRecord({1, "08:00", 0, 127, 0, "21.12.26"}) +
+                              EncodeEventRecord({2, "9:5", 7, 128, 1, "1.1.27"}) +
+                              EncodeEventRecord({0, "", 255, 64, 255, ""}) +
+                              EncodeEventRecord({3, "\xE9t\xE9", 42, 1, 0, "\x80\xFF"}) +
+                              over_long_record;
+  WriteScratchFile("events.ra", records);
+  const RunResult run = Run({});
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, Listing({"ENA 08:00 000 XXXXXXX         21.12.26",
+                              "DIS 9:5 007 -------  ****   1.1.27",
+                              "DEL  255 X------  ****   ",
+                              "\xE9t\xE9 042 ------X         \x80\xFF",
+                              "DEL 12:34 000 -------         31.12.99"}));
+  EXPECT_EQ(run.err, "");
+}
+
+// Where the file is looked for. Every case puts record A where it should be
+// found and record B where it must not be.
+TEST_F(ListingTest, FindsTheFileFromRa) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;  // "@" stands for the scratch directory
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string expected;
+    DWORD status;
+  };
+  // The name is the directory, a backslash and "events.ra": 255 characters
+  // at most. The scratch directory's own length varies from run to run.
+  const auto filler = [&](std::size_t ra_length, char c) {
+    return std::string(ra_length - scratch_.size() - 1, c);
+  };
+  const std::string long_245 = filler(245, 'L');
+  const std::string long_246 = filler(246, 'M');
+  const Case cases[] = {
+      {"RA unset: the current directory", {}, {{"events.ra", kRecordA}}, Listing({kRowA}), 0},
+      {"RA empty: the current directory",
+       {"RA="},
+       {{"events.ra", kRecordA}, {"h\\events.ra", kRecordB}},
+       Listing({kRowA}),
+       0},
+      {"no trailing backslash",
+       {"RA=@\\host"},
+       {{"host\\events.ra", kRecordA}, {"events.ra", kRecordB}},
+       Listing({kRowA}),
+       0},
+      {"a trailing backslash",
+       {"RA=@\\host\\"},
+       {{"host\\events.ra", kRecordA}},
+       Listing({kRowA}),
+       0},
+      {"relative", {"RA=a\\b"}, {{"a\\b\\events.ra", kRecordA}}, Listing({kRowA}), 0},
+      // Windows itself would find "ra" as well; the host system's name is RA.
+      {"a lower-case ra is not RA",
+       {"ra=@\\host"},
+       {{"events.ra", kRecordA}, {"host\\events.ra", kRecordB}},
+       Listing({kRowA}),
+       0},
+      {"the first RA wins",
+       {"RA=@\\first", "RA=@\\second"},
+       {{"first\\events.ra", kRecordA}, {"second\\events.ra", kRecordB}},
+       Listing({kRowA}),
+       0},
+      {"names match without regard to case",
+       {"RA=@\\HOST"},
+       {{"host\\EVENTS.RA", kRecordA}},
+       Listing({kRowA}),
+       0},
+      {"a missing directory", {"RA=@\\nowhere"}, {{"events.ra", kRecordB}}, kReadError, 1},
+      {"no file in the current directory", {}, {}, kReadError, 1},
+      {"a directory named events.ra",
+       {"RA=@\\host"},
+       {{"host\\events.ra\\x", kRecordB}},
+       kReadError,
+       1},
+      {"245 characters: the name just fits",
+       {"RA=@\\" + long_245},
+       {{long_245 + "\\events.ra", kRecordA}},
+       Listing({kRowA}),
+       0},
+      {"246 characters: the name would be cut, nothing is opened",
+       {"RA=@\\" + long_246},
+       {{long_246 + "\\events.ra", kRecordB}},
+       kReadError,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const auto& [file, bytes] : c.files) WriteScratchFile(file, bytes);
+    std::vector<std::string> environment;
+    for (std::string entry : c.environment) {
+      if (const std::size_t at = entry.find('@'); at != std::string::npos) {
+        entry.replace(at, 1, scratch_);
+      }
+      environment.push_back(entry);
+    }
+    const RunResult run = Run(WithEnvironment(environment));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"one record", kRecordA, Listing({kRowA}), 0},
+      {"two records", kRecordA + kRecordB, Listing({kRowA, kRowB}), 0},
+      {"empty: the first read fails", "", Listing({}) + kShortRead, 100},
+      {"20 bytes: one record, then a partial one", kRecordA + "x", Listing({kRowA}) + kShortRead,
+       100},
+      {"37 bytes", kRecordA + kRecordB.substr(0, 18), Listing({kRowA}) + kShortRead, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteScratchFile("events.ra", c.bytes);
+    const RunResult run = Run({});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ListingTest, ArgumentsChangeNothing) {
+  WriteScratchFile("events.ra", kRecordA + kRecordB);
+  RunOptions options;
+  options.arguments = "/? --help -x events.ra RA=elsewhere";
+  const RunResult run = Run(options);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, Listing({kRowA, kRowB}));
+}
+
+// The file is opened for reading and writing, sharing both: the host system
+// may hold it open for writing meanwhile, and a file that cannot be opened
+// for writing fails like a missing one. It is never changed.
+TEST_F(ListingTest, OpensForReadingAndWritingWithBothShared) {
+  struct Case {
+    const char* name;
+    DWORD holder_share;  // 0: nobody holds the file open
+    std::string expected;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"nobody holds it", 0, Listing({kRowA, kRowB}), 0},
+      {"held by a writer that shares it", FILE_SHARE_READ | FILE_SHARE_WRITE,
+       Listing({kRowA, kRowB}), 0},
+      {"held by a reader that lets nobody write", FILE_SHARE_READ, kReadError, 1},
+      {"held by a writer that lets nobody read", FILE_SHARE_WRITE, kReadError, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteScratchFile("events.ra", kRecordA + kRecordB);
+    const std::string path = Path("events.ra");
+    const FileState before = StateOf(path);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.holder_share != 0) {
+      holder = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.holder_share, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    const RunResult run = Run({});
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(StateOf(path), before);
+  }
+}
+
+TEST_F(ListingTest, AReadOnlyFileFailsLikeAMissingOne) {
+  WriteScratchFile("events.ra", kRecordA);
+  const std::string path = Path("events.ra");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) {
+    // Wine run by root keeps the attribute as a mode that root may ignore.
+    CloseHandle(writer);
+    GTEST_SKIP() << "this system lets a read-only file be opened for writing";
+  }
+  const RunResult run = Run({});
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.out, kReadError);
+}
+
+}  // namespace
+}  // namespace quorvel_test

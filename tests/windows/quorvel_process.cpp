@@ -1,0 +1,207 @@
+// The Windows process-test fixture.
+#include "windows/quorvel_process.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace quorvel_test {
+
+namespace {
+
+constexpr DWORD kRunBoundMilliseconds = 10000;
+
+// Closes a handle at the end of a scope.
+struct OwnedHandle {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE h) : handle(h) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Close(); }
+  void Close() {
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+};
+
+SECURITY_ATTRIBUTES Inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+
+HANDLE CreateForChild(const char* name, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit = Inheritable();
+  return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string ReadToEnd(HANDLE handle) {
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+void RemoveTree(const std::string& directory) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = directory + "\\" + name;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(directory.c_str());
+}
+
+// "NAME=value" entries, each ended by a zero byte, and one more at the end.
+std::string EnvironmentBlock(const std::vector<std::string>& environment) {
+  std::string block;
+  for (const std::string& entry : environment) block += entry + '\0';
+  if (block.empty()) block += '\0';
+  return block + '\0';
+}
+
+}  // namespace
+
+std::string NativePath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  const OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.handle == INVALID_HANDLE_VALUE) return {};
+  return ReadToEnd(file.handle);
+}
+
+FileState StateOf(const std::string& path) {
+  FileState state;
+  state.bytes = ReadWholeFile(path);
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)) {
+    state.last_written = (ULONGLONG{attributes.ftLastWriteTime.dwHighDateTime} << 32) |
+                         attributes.ftLastWriteTime.dwLowDateTime;
+  }
+  return state;
+}
+
+void QuorvelProcessTest::SetUp() {
+  char temporary[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathA(sizeof temporary, temporary), 0u);
+  // Names of one length: a test that makes a new scratch directory for
+  // each of its cases may have measured the first.
+  static unsigned made = 0;
+  for (;;) {
+    char name[64];
+    std::snprintf(name, sizeof name, "quorvel-test-%08lx-%04u",
+                  static_cast<unsigned long>(GetCurrentProcessId()), ++made % 10000);
+    scratch_ = std::string(temporary) + name;
+    if (CreateDirectoryA(scratch_.c_str(), nullptr)) return;
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << scratch_;
+  }
+}
+
+void QuorvelProcessTest::TearDown() { RemoveTree(scratch_); }
+
+std::string QuorvelProcessTest::Path(const std::string& relative) const {
+  return scratch_ + "\\" + relative;
+}
+
+void QuorvelProcessTest::WriteScratchFile(const std::string& relative,
+                                          const std::string& bytes) const {
+  for (std::size_t slash = relative.find('\\'); slash != std::string::npos;
+       slash = relative.find('\\', slash + 1)) {
+    CreateDirectoryA(Path(relative.substr(0, slash)).c_str(), nullptr);
+  }
+  const OwnedHandle file(CreateFileA(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(file.handle, INVALID_HANDLE_VALUE) << relative;
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                        nullptr));
+  ASSERT_EQ(written, bytes.size());
+}
+
+RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
+  RunResult result;
+  const std::string out_path = Path(".stdout");
+  const std::string err_path = Path(".stderr");
+  OwnedHandle in(CreateForChild("NUL", GENERIC_READ, OPEN_EXISTING));
+  OwnedHandle err(CreateForChild(err_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+  OwnedHandle out;
+  OwnedHandle pipe_reader;
+  switch (options.output) {
+    case Output::kFile:
+      out.handle = CreateForChild(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+      break;
+    case Output::kNul:
+      out.handle = CreateForChild("NUL", GENERIC_WRITE, OPEN_EXISTING);
+      break;
+    case Output::kPipe: {
+      SECURITY_ATTRIBUTES inherit = Inheritable();
+      EXPECT_TRUE(CreatePipe(&pipe_reader.handle, &out.handle, &inherit, 0));
+      SetHandleInformation(pipe_reader.handle, HANDLE_FLAG_INHERIT, 0);
+      break;
+    }
+    case Output::kNone:
+      out.handle = nullptr;
+      break;
+  }
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.handle;
+  startup.hStdOutput = out.handle;
+  startup.hStdError = err.handle;
+  const std::string program = NativePath(QUORVEL_BINARY);
+  std::string command_line = "\"" + program + "\"";
+  if (!options.arguments.empty()) command_line += " " + options.arguments;
+  std::string environment = EnvironmentBlock(options.environment);
+  PROCESS_INFORMATION process = {};
+  // No console: the banner has nowhere to go and is skipped.
+  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                      DETACHED_PROCESS, environment.data(), scratch_.c_str(), &startup,
+                      &process)) {
+    ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
+    return result;
+  }
+  const OwnedHandle child(process.hProcess);
+  CloseHandle(process.hThread);
+  // Only the child holds its ends now, so the pipe ends when it does.
+  out.Close();
+  err.Close();
+
+  std::string piped;
+  std::thread reader;
+  if (options.output == Output::kPipe) {
+    reader = std::thread([&] { piped = ReadToEnd(pipe_reader.handle); });
+  }
+  result.ended = WaitForSingleObject(child.handle, kRunBoundMilliseconds) == WAIT_OBJECT_0;
+  if (!result.ended) {
+    TerminateProcess(child.handle, 0xDEAD);
+    WaitForSingleObject(child.handle, INFINITE);
+  }
+  if (reader.joinable()) reader.join();
+  GetExitCodeProcess(child.handle, &result.status);
+
+  result.out = options.output == Output::kPipe ? piped : ReadWholeFile(out_path);
+  result.err = ReadWholeFile(err_path);
+  DeleteFileA(out_path.c_str());
+  DeleteFileA(err_path.c_str());
+  EXPECT_TRUE(result.ended) << "quorvel.exe did not end within the bound";
+  return result;
+}
+
+}  // namespace quorvel_test

@@ -1,0 +1,75 @@
+// Running quorvel.exe as a process on Windows: a scratch directory for
+// event files, the program started with a chosen environment and standard
+// output, and what it left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/expected_output.h"
+
+namespace quorvel_test {
+
+// Where the program's standard output goes.
+enum class Output {
+  kFile,  // a disk file, read back after the run
+  kPipe,  // a pipe, read to its end while the program runs
+  kNul,   // the null device, a character device
+  kNone,  // no handle at all
+};
+
+struct RunOptions {
+  std::vector<std::string> environment;  // the whole environment, "NAME=value" each
+  std::string arguments;                 // the command line after the program's name
+  Output output = Output::kFile;
+};
+
+// Options for a run with `environment` and nothing else changed.
+inline RunOptions WithEnvironment(std::vector<std::string> environment) {
+  RunOptions options;
+  options.environment = std::move(environment);
+  return options;
+}
+
+struct RunResult {
+  bool ended = false;  // within the bound; a run that was not is stopped
+  DWORD status = 0;
+  std::string out;  // what went to the file or the pipe
+  std::string err;
+};
+
+// `path` with every "/" turned into "\", as Windows users write names.
+std::string NativePath(std::string path);
+std::string ReadWholeFile(const std::string& path);
+
+// A file's bytes and last write time, to show that a run left it alone.
+struct FileState {
+  std::string bytes;
+  ULONGLONG last_written = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path);
+
+class QuorvelProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // `relative` (with "\" separators) inside the scratch directory.
+  std::string Path(const std::string& relative) const;
+  // Writes `bytes` as the file `relative`, creating its directories.
+  void WriteScratchFile(const std::string& relative, const std::string& bytes) const;
+
+  // Runs quorvel.exe in the scratch directory, without a console, with
+  // standard input from NUL and standard error to a file. Bounded: a run
+  // that has not ended after 10 s is stopped.
+  RunResult Run(const RunOptions& options) const;
+
+  std::string scratch_;
+};
+
+}  // namespace quorvel_test
