@@ -16,22 +16,16 @@ TEST(ErrorCodesTest, DeviceErrorsAndOthers) {
     int code;
   };
   const Case cases[] = {
-      {ERROR_WRITE_PROTECT, 150},
-      {ERROR_BAD_UNIT, 151},
-      {ERROR_NOT_READY, 152},
-      {ERROR_OUT_OF_PAPER, 159},
-      {ERROR_READ_FAULT, 161},
-      {ERROR_GEN_FAILURE, 162},
+      {ERROR_WRITE_PROTECT, 150},     {ERROR_BAD_UNIT, 151},
+      {ERROR_NOT_READY, 152},         {ERROR_OUT_OF_PAPER, 159},
+      {ERROR_READ_FAULT, 161},        {ERROR_GEN_FAILURE, 162},
       {ERROR_HANDLE_EOF, 38},  // just past the device errors
-      {ERROR_FILE_NOT_FOUND, 2},
-      {ERROR_ACCESS_DENIED, 5},
-      {ERROR_INVALID_HANDLE, 6},
-      {ERROR_SHARING_VIOLATION, 32},
-      {ERROR_BROKEN_PIPE, 109},
-      {ERROR_NO_DATA, 232},            // a pipe whose reader has gone
-      {ERROR_OPERATION_ABORTED, 227},  // 995
-      {ERROR_DISK_FULL, 112},          // only standard output has a meaning for a full disk
-      {ERROR_ALREADY_FIBER, 162},      // 1280: its low 8 bits would read as success
+      {ERROR_FILE_NOT_FOUND, 2},      {ERROR_ACCESS_DENIED, 5},
+      {ERROR_INVALID_HANDLE, 6},      {ERROR_SHARING_VIOLATION, 32},
+      {ERROR_BROKEN_PIPE, 109},       {ERROR_NO_DATA, 232},  // a pipe whose reader has gone
+      {ERROR_OPERATION_ABORTED, 227},                        // 995
+      {ERROR_DISK_FULL, 112},      // only standard output has a meaning for a full disk
+      {ERROR_ALREADY_FIBER, 162},  // 1280: its low 8 bits would read as success
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -46,9 +40,9 @@ TEST(ErrorCodesTest, WritesToStandardOutput) {
     int code;
   };
   const Case cases[] = {
-      {ERROR_DISK_FULL, false, 101},     {ERROR_HANDLE_DISK_FULL, false, 101},
-      {ERROR_DISK_FULL, true, 112},      {ERROR_OUT_OF_PAPER, true, 159},
-      {ERROR_GEN_FAILURE, false, 162},   {ERROR_NO_DATA, false, 232},
+      {ERROR_DISK_FULL, false, 101},   {ERROR_HANDLE_DISK_FULL, false, 101},
+      {ERROR_DISK_FULL, true, 112},    {ERROR_OUT_OF_PAPER, true, 159},
+      {ERROR_GEN_FAILURE, false, 162}, {ERROR_NO_DATA, false, 232},
       {ERROR_INVALID_HANDLE, true, 6},
   };
   for (const Case& c : cases) {

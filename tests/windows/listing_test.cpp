@@ -38,8 +38,12 @@ TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
 TEST_F(ListingTest, RowsAreTheRecordsAsStored) {
   EventFields over_long = {0, "", 0, 0, 0, ""};
   std::string over_long_record = EncodeEventRecord(over_long);
-  over_long_record.replace(1, 6, "\x09" "12:34");  // a length byte past its capacity
-  over_long_record.replace(10, 9, "\xFF" "31.12.99");
+  over_long_record.replace(1, 6,
+                           "\x09"
+                           "12:34");  // a length byte past its capacity
+  over_long_record.replace(10, 9,
+                           "\xFF"
+                           "31.12.99");
   const std::string records = EncodeEventRecord({1, "08:00", 0, 127, 0, "21.12.26"}) +
                               EncodeEventRecord({2, "9:5", 7, 128, 1, "1.1.27"}) +
                               EncodeEventRecord({0, "", 255, 64, 255, ""}) +
@@ -48,11 +52,10 @@ TEST_F(ListingTest, RowsAreTheRecordsAsStored) {
   WriteScratchFile("events.ra", records);
   const RunResult run = Run({});
   EXPECT_EQ(run.status, 0u);
-  EXPECT_EQ(run.out, Listing({"ENA 08:00 000 XXXXXXX         21.12.26",
-                              "DIS 9:5 007 -------  ****   1.1.27",
-                              "DEL  255 X------  ****   ",
-                              "\xE9t\xE9 042 ------X         \x80\xFF",
-                              "DEL 12:34 000 -------         31.12.99"}));
+  EXPECT_EQ(run.out,
+            Listing({"ENA 08:00 000 XXXXXXX         21.12.26", "DIS 9:5 007 -------  ****   1.1.27",
+                     "DEL  255 X------  ****   ", "\xE9t\xE9 042 ------X         \x80\xFF",
+                     "DEL 12:34 000 -------         31.12.99"}));
   EXPECT_EQ(run.err, "");
 }
 

@@ -104,8 +104,9 @@ void QuorvelProcessTest::SetUp() {
   static unsigned made = 0;
   for (;;) {
     char name[64];
-    std::snprintf(name, sizeof name, "quorvel-test-%08lx-%04u",
-                  static_cast<unsigned long>(GetCurrentProcessId()), ++made % 10000);
+    ASSERT_GT(std::snprintf(name, sizeof name, "quorvel-test-%08lx-%04u",
+                            static_cast<unsigned long>(GetCurrentProcessId()), ++made % 10000),
+              0);
     scratch_ = std::string(temporary) + name;
     if (CreateDirectoryA(scratch_.c_str(), nullptr)) return;
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << scratch_;
@@ -128,8 +129,8 @@ void QuorvelProcessTest::WriteScratchFile(const std::string& relative,
                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.handle, INVALID_HANDLE_VALUE) << relative;
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                        nullptr));
+  ASSERT_TRUE(
+      WriteFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
   ASSERT_EQ(written, bytes.size());
 }
 
@@ -145,18 +146,14 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
     case Output::kFile:
       out.handle = CreateForChild(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
       break;
-    case Output::kNul:
-      out.handle = CreateForChild("NUL", GENERIC_WRITE, OPEN_EXISTING);
-      break;
+    case Output::kNul: out.handle = CreateForChild("NUL", GENERIC_WRITE, OPEN_EXISTING); break;
     case Output::kPipe: {
       SECURITY_ATTRIBUTES inherit = Inheritable();
       EXPECT_TRUE(CreatePipe(&pipe_reader.handle, &out.handle, &inherit, 0));
       SetHandleInformation(pipe_reader.handle, HANDLE_FLAG_INHERIT, 0);
       break;
     }
-    case Output::kNone:
-      out.handle = nullptr;
-      break;
+    case Output::kNone: out.handle = nullptr; break;
   }
 
   STARTUPINFOA startup = {};
@@ -172,8 +169,7 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
   PROCESS_INFORMATION process = {};
   // No console: the banner has nowhere to go and is skipped.
   if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      DETACHED_PROCESS, environment.data(), scratch_.c_str(), &startup,
-                      &process)) {
+                      DETACHED_PROCESS, environment.data(), scratch_.c_str(), &startup, &process)) {
     ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
     return result;
   }

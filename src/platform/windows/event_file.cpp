@@ -14,7 +14,11 @@ namespace {
 // The host system's names are at most 255 characters.
 constexpr std::size_t kMaxNameLength = 255;
 
-HANDLE HandleOf(const FileHandle* file) { return reinterpret_cast<HANDLE>(file->native); }
+// The interface keeps a handle as an integer, which a Windows handle is
+// turned into and back unchanged.
+HANDLE HandleOf(const FileHandle* file) {
+  return reinterpret_cast<HANDLE>(file->native);  // NOLINT(performance-no-int-to-ptr)
+}
 
 // The ends of a file or of a pipe whose writer has gone.
 bool IsEndOfInput(DWORD error) { return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE; }
