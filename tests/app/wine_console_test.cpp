@@ -1,0 +1,92 @@
+// quorvel.exe under Wine, seen from the build machine: what Wine can show of
+// the console and of Ctrl-C. Wine gives a program whose standard input and
+// standard error are a terminal a console on that terminal, and turns
+// SIGINT into the console's Ctrl-C.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/quorvel_fixture.h"
+
+namespace quorvel_test {
+namespace {
+
+// The directory `path` on Wine's drive Z:, as a Windows user writes it.
+std::string OnDriveZ(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
+// quorvel.exe through wine-run, on the pty as its terminal and console;
+// standard output stays where `base` sends it.
+ChildOptions UnderWine(const ChildOptions& base, const Pty& pty, const std::string& ra) {
+  ChildOptions options = base;
+  options.program = QUORVEL_WINE_RUN;
+  options.arguments = {QUORVEL_WINE_PREFIX, QUORVEL_WINDOWS_BINARY};
+  const char* home = std::getenv("HOME");
+  options.environment = {"PATH=/usr/bin:/bin", std::string("HOME=") + (home ? home : "/root"),
+                         "RA=" + OnDriveZ(ra)};
+  options.controlling_terminal = pty.slave_path;
+  options.stdin_fd = pty.slave;
+  options.stderr_fd = pty.slave;
+  return options;
+}
+
+using WineConsoleTest = QuorvelTest;
+
+TEST_F(WineConsoleTest, BannerGoesToTheConsoleAndNeverToRedirectedOutput) {
+  WriteScratchFile("events.ra", kOneRecord);
+  Pty pty = OpenRawPty();
+  const QuorvelRun run = Run(UnderWine(Options(), pty, scratch_));
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(run.out, Listing({kOneRow}));
+  // Wine's console wraps what it writes in its own cursor controls. The
+  // program writes nothing to standard error, which is the pty too.
+  const std::string screen = ReadAvailable(pty.master, std::chrono::milliseconds(200));
+  EXPECT_NE(screen.find(kBanner), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("STA Start"), std::string::npos) << screen;
+  ClosePty(pty);
+}
+
+using WineBreakTest = FifoEventFileTest;
+
+// Ctrl-C while the program waits for the next record. Wine cannot cut the
+// waiting read short, so the request is acted on when the read returns:
+// the run ends there with status 255, the rows written are kept and no
+// report is written.
+TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
+  Pty pty = OpenRawPty();
+  Start(UnderWine(Options(), pty, scratch_));
+  Feed(kOneRecord);
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+
+  // Records until the program has seen the request. When Windows runs the
+  // handler is Windows's affair; it is within a record or two here.
+  int fed = 1;
+  const auto ended = [&] { return ProcessState(child_) == 'Z'; };  // not yet reaped
+  while (!ended() && fed < 50) {
+    ASSERT_EQ(write(feed_, kOneRecord.data(), kOneRecord.size()),
+              static_cast<ssize_t>(kOneRecord.size()));
+    ++fed;
+    ASSERT_TRUE(WaitUntil([&] { return ended() || PendingInputBytes(feed_) == 0; }));
+  }
+  const ChildResult result = End();
+  EXPECT_EQ(result.exit_status, 255);
+
+  std::string all_rows = Listing({});
+  for (int i = 0; i < fed; ++i) all_rows += kOneRow + "\r\n";
+  const std::string listed = Listed();
+  EXPECT_GE(listed.size(), Listing({kOneRow}).size());
+  EXPECT_EQ(all_rows.compare(0, listed.size(), listed), 0) << listed;
+  EXPECT_EQ(listed.find("Runtime error"), std::string::npos);
+  ClosePty(pty);
+}
+
+}  // namespace
+}  // namespace quorvel_test
