@@ -19,7 +19,6 @@ const std::string& kRecordA = kOneRecord;
 const std::string& kRowA = kOneRow;
 const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
 const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
-const std::string kReadError = "ReadERROR\r\n";
 
 TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   const std::string examples = QUORVEL_SOURCE_DIR "/examples";
@@ -165,22 +164,7 @@ TEST_F(ListingTest, FindsTheFileFromRa) {
 }
 
 TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
-  const std::string short_read = "Runtime error 100 at 0002:0610.\r\n";
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string expected;
-    int status;
-  };
-  const Case cases[] = {
-      {"one record", kRecordA, Listing({kRowA}), 0},
-      {"two records", kRecordA + kRecordB, Listing({kRowA, kRowB}), 0},
-      {"empty: the first read fails", "", Listing({}) + short_read, 100},
-      {"20 bytes: one record, then a partial one", kRecordA + "x", Listing({kRowA}) + short_read,
-       100},
-      {"37 bytes", kRecordA + kRecordB.substr(0, 18), Listing({kRowA}) + short_read, 100},
-  };
-  for (const Case& c : cases) {
+  for (const FileSizeCase& c : FileSizeCases()) {
     SCOPED_TRACE(c.name);
     WriteScratchFile("events.ra", c.bytes);
     const QuorvelRun run = Run();

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "event_writer.h"
 
@@ -30,5 +31,28 @@ inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0
                                        EncodeEventRecord({2, "02:00", 2, 0x00, 1, "20.12.26"});
 inline const std::string kTwoRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
                                        "DIS 02:00 002 -------  ****   20.12.26"};
+
+// The one line of a failed open, and the report of a short record.
+inline const std::string kReadError = "ReadERROR\r\n";
+inline const std::string kShortReadReport = "Runtime error 100 at 0002:0610.\r\n";
+
+// How the size of the file decides where the listing ends, on every platform.
+struct FileSizeCase {
+  const char* name;
+  std::string bytes;
+  std::string expected;
+  int status;
+};
+inline std::vector<FileSizeCase> FileSizeCases() {
+  const std::string& a = kTwoRecords;
+  return {
+      {"one record", a.substr(0, 19), Listing({kTwoRows[0]}), 0},
+      {"two records", a, Listing({kTwoRows[0], kTwoRows[1]}), 0},
+      {"empty: the first read fails", "", Listing({}) + kShortReadReport, 100},
+      {"20 bytes: one record, then a partial one", a.substr(0, 20),
+       Listing({kTwoRows[0]}) + kShortReadReport, 100},
+      {"37 bytes", a.substr(0, 37), Listing({kTwoRows[0]}) + kShortReadReport, 100},
+  };
+}
 
 }  // namespace quorvel_test

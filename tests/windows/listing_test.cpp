@@ -19,8 +19,6 @@ const std::string& kRecordA = kOneRecord;
 const std::string& kRowA = kOneRow;
 const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
 const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
-const std::string kReadError = "ReadERROR\r\n";
-const std::string kShortRead = "Runtime error 100 at 0002:0610.\r\n";
 
 TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   const std::string examples = NativePath(QUORVEL_EXAMPLES_DIR);
@@ -148,25 +146,11 @@ TEST_F(ListingTest, FindsTheFileFromRa) {
 }
 
 TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string expected;
-    DWORD status;
-  };
-  const Case cases[] = {
-      {"one record", kRecordA, Listing({kRowA}), 0},
-      {"two records", kRecordA + kRecordB, Listing({kRowA, kRowB}), 0},
-      {"empty: the first read fails", "", Listing({}) + kShortRead, 100},
-      {"20 bytes: one record, then a partial one", kRecordA + "x", Listing({kRowA}) + kShortRead,
-       100},
-      {"37 bytes", kRecordA + kRecordB.substr(0, 18), Listing({kRowA}) + kShortRead, 100},
-  };
-  for (const Case& c : cases) {
+  for (const FileSizeCase& c : FileSizeCases()) {
     SCOPED_TRACE(c.name);
     WriteScratchFile("events.ra", c.bytes);
     const RunResult run = Run({});
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.status, static_cast<DWORD>(c.status));
     EXPECT_EQ(run.out, c.expected);
     EXPECT_EQ(run.err, "");
   }

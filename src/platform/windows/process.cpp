@@ -20,7 +20,10 @@ std::atomic<bool> break_requested{false};
 HANDLE program_thread = nullptr;
 
 BOOL WINAPI RecordBreak(DWORD event) {
-  if (event != CTRL_C_EVENT) return FALSE;  // the next handler's, or the default
+  // Until the screen takes Ctrl-Break over (its handler runs before this
+  // one and keeps it), Ctrl-Break is a break request like Ctrl-C. Closing
+  // the console and logging off are left to Windows.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   break_requested = true;
   // The call then fails with ERROR_OPERATION_ABORTED, and the check that
   // follows it sees the request. A call that starts after this returns is
