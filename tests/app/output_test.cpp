@@ -14,17 +14,6 @@ namespace {
 
 using OutputTest = QuorvelTest;
 
-// Ten records: 40 + 46 + 10 * 40 = 486 bytes of output, three full 128-byte
-// buffers and a partial one of 102 bytes.
-std::string TenRecords() {
-  std::string bytes;
-  for (int i = 0; i < 10; ++i) {
-    bytes += EncodeEventRecord(
-        {1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0, "22.12.26"});
-  }
-  return bytes;
-}
-
 TEST_F(OutputTest, ClosedStandardOutputEndsBeforeTheFileIsOpened) {
   WriteScratchFile("events.ra", kOneRecord);
   const FileState before = StateOf(Path("events.ra"));
@@ -94,27 +83,12 @@ TEST_F(OutputTest, PipeGetsTheSameBytesAsAFile) {
   EXPECT_EQ(piped, to_file.out);
 }
 
-// A file-size limit stands in for a full disk: the write that crosses it
-// takes only what fits, and the next ones fail with EFBIG.
 TEST_F(OutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
   WriteScratchFile("events.ra", TenRecords());
   const QuorvelRun clean = Run();
   ASSERT_EQ(clean.result.exit_status, 0);
   ASSERT_EQ(clean.out.size(), 486u);
-  struct Case {
-    const char* name;
-    long long limit;
-    int status;
-  };
-  const Case cases[] = {
-      {"the first buffer does not fit", 100, 101},
-      {"the third buffer is cut", 300, 101},
-      {"nothing fits at all", 0, 101},
-      {"only the last, partial buffer is lost", 384, 0},
-      {"the last buffer is cut", 400, 0},
-      {"everything fits exactly", 486, 0},
-  };
-  for (const Case& c : cases) {
+  for (const FullDiskCase& c : kFullDiskCases) {
     SCOPED_TRACE(c.name);
     ChildOptions options = Options();
     options.file_size_limit = c.limit;

@@ -2,6 +2,7 @@
 // every platform.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -54,5 +55,34 @@ inline std::vector<FileSizeCase> FileSizeCases() {
       {"37 bytes", a.substr(0, 37), Listing({kTwoRows[0]}) + kShortReadReport, 100},
   };
 }
+
+// Ten records whose rows make a listing of 486 bytes: three whole 128-byte
+// buffers and a last one of 102.
+inline std::string TenRecords() {
+  std::string bytes;
+  for (int i = 0; i < 10; ++i) {
+    bytes += EncodeEventRecord(
+        {1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0, "22.12.26"});
+  }
+  return bytes;
+}
+
+// A file-size limit stands in for a full disk: the write that crosses it
+// takes only what fits, and the next ones fail. The listing of TenRecords()
+// then ends after the operation that filled the buffer, with 101, unless
+// only the last buffer was lost. The report never fits behind the limit.
+struct FullDiskCase {
+  const char* name;
+  long long limit;
+  int status;
+};
+inline constexpr FullDiskCase kFullDiskCases[] = {
+    {"the first buffer does not fit", 100, 101},
+    {"the third buffer is cut", 300, 101},
+    {"nothing fits at all", 0, 101},
+    {"only the last, partial buffer is lost", 384, 0},
+    {"the last buffer is cut", 400, 0},
+    {"everything fits exactly", 486, 0},
+};
 
 }  // namespace quorvel_test

@@ -1,7 +1,8 @@
-// quorvel.exe under Wine, seen from the build machine: what Wine can show of
-// the console and of Ctrl-C. Wine gives a program whose standard input and
-// standard error are a terminal a console on that terminal, and turns
-// SIGINT into the console's Ctrl-C.
+// quorvel.exe under Wine, seen from the build machine: what only the build
+// machine's own means can set up. Wine gives a program whose standard input
+// and standard error are a terminal a console on that terminal, turns
+// SIGINT into the console's Ctrl-C, and reports a write past a file-size
+// limit as a short write, as a full disk does.
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,15 +24,21 @@ std::string OnDriveZ(std::string path) {
   return "Z:" + path;
 }
 
-// quorvel.exe through wine-run, on the pty as its terminal and console;
-// standard output stays where `base` sends it.
-ChildOptions UnderWine(const ChildOptions& base, const Pty& pty, const std::string& ra) {
+// quorvel.exe through wine-run, with `ra` as its RA; everything else as
+// `base` has it.
+ChildOptions UnderWine(const ChildOptions& base, const std::string& ra) {
   ChildOptions options = base;
   options.program = QUORVEL_WINE_RUN;
   options.arguments = {QUORVEL_WINE_PREFIX, QUORVEL_WINDOWS_BINARY};
   const char* home = std::getenv("HOME");
   options.environment = {"PATH=/usr/bin:/bin", std::string("HOME=") + (home ? home : "/root"),
                          "RA=" + OnDriveZ(ra)};
+  return options;
+}
+
+// The same, on the pty as its terminal and console.
+ChildOptions OnConsole(const ChildOptions& base, const Pty& pty, const std::string& ra) {
+  ChildOptions options = UnderWine(base, ra);
   options.controlling_terminal = pty.slave_path;
   options.stdin_fd = pty.slave;
   options.stderr_fd = pty.slave;
@@ -43,7 +50,7 @@ using WineConsoleTest = QuorvelTest;
 TEST_F(WineConsoleTest, BannerGoesToTheConsoleAndNeverToRedirectedOutput) {
   WriteScratchFile("events.ra", kOneRecord);
   Pty pty = OpenRawPty();
-  const QuorvelRun run = Run(UnderWine(Options(), pty, scratch_));
+  const QuorvelRun run = Run(OnConsole(Options(), pty, scratch_));
   EXPECT_EQ(run.result.exit_status, 0);
   EXPECT_EQ(run.out, Listing({kOneRow}));
   // Wine's console wraps what it writes in its own cursor controls. The
@@ -62,7 +69,7 @@ using WineBreakTest = FifoEventFileTest;
 // report is written.
 TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   Pty pty = OpenRawPty();
-  Start(UnderWine(Options(), pty, scratch_));
+  Start(OnConsole(Options(), pty, scratch_));
   Feed(kOneRecord);
   ASSERT_EQ(kill(child_, SIGINT), 0);
 
@@ -86,6 +93,27 @@ TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   EXPECT_EQ(all_rows.compare(0, listed.size(), listed), 0) << listed;
   EXPECT_EQ(listed.find("Runtime error"), std::string::npos);
   ClosePty(pty);
+}
+
+using WineOutputTest = QuorvelTest;
+
+TEST_F(WineOutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
+  WriteScratchFile("events.ra", TenRecords());
+  // Unlimited first, which also leaves Wine's server running: it must not
+  // be started under a limit of the tests' making.
+  const QuorvelRun clean = Run(UnderWine(Options(), scratch_));
+  ASSERT_EQ(clean.result.exit_status, 0);
+  ASSERT_EQ(clean.out.size(), 486u);
+  for (const FullDiskCase& c : kFullDiskCases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options = UnderWine(Options(), scratch_);
+    options.file_size_limit = c.limit;
+    const QuorvelRun run = Run(options);
+    // A write that takes nothing at all fails with EFBIG, which Wine reports
+    // as a general failure; a full disk would be ERROR_DISK_FULL, 101.
+    EXPECT_EQ(run.result.exit_status, c.limit == 0 ? 162 : c.status);
+    EXPECT_EQ(run.out, clean.out.substr(0, static_cast<std::size_t>(c.limit)));
+  }
 }
 
 }  // namespace
