@@ -19,6 +19,11 @@ std::atomic<bool> break_requested{false};
 // waits on a pipe or a device and the run can end.
 HANDLE program_thread = nullptr;
 
+// The environment block, taken once. A plain variable rather than a local
+// static: only the program's thread looks it up, and a local static would
+// bring in the C++ library's thread-safe initialisation.
+const char* environment = nullptr;
+
 BOOL WINAPI RecordBreak(DWORD event) {
   // Until the screen takes Ctrl-Break over (its handler runs before this
   // one and keeps it), Ctrl-Break is a break request like Ctrl-C. Closing
@@ -51,7 +56,7 @@ std::string_view LookUpEnvironment(std::string_view name) {
   // The block lives until the process ends, so the value can be handed out
   // as it stands. Windows matches names without regard to case; the host
   // system's name is matched exactly, as on every platform.
-  static const char* const environment = GetEnvironmentStringsA();
+  if (environment == nullptr) environment = GetEnvironmentStringsA();
   if (environment == nullptr) return {};
   std::string_view value;
   for (const char* entry = environment; *entry != '\0';) {
