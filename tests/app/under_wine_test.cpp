@@ -84,7 +84,8 @@ TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
     ASSERT_TRUE(WaitUntil([&] { return ended() || PendingInputBytes(feed_) == 0; }));
   }
   const ChildResult result = End();
-  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_EQ(result.exit_status, 255) << "signal " << result.signal << ", timed out "
+                                     << result.timed_out << ", records fed " << fed;
 
   std::string all_rows = Listing({});
   for (int i = 0; i < fed; ++i) all_rows += kOneRow + "\r\n";
