@@ -8,6 +8,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
+
 struct ReadAhead {
   char bytes[kReadAheadSize];
   std::size_t next;  // the first byte not yet delivered

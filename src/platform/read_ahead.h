@@ -1,5 +1,5 @@
 // Reading the event file in large blocks. Records are small and many, so
-// the file is read a block at a time and records are taken from the block.
+// the file is read 64 KiB at a time and records are taken from the block.
 // The block and ReadFile are shared by the platforms; each one's file
 // access supplies the reads themselves. There is one event file open at a
 // time.
@@ -10,8 +10,6 @@
 #include "platform/platform.h"
 
 namespace platform {
-
-inline constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
 
 // One read of up to `capacity` bytes of `file` into `bytes`: kIoOk with
 // *got above 0, kIoShortRead at the end of the file, or the failure's code.
