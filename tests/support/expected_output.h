@@ -33,6 +33,13 @@ inline const std::string kTwoRecords = EncodeEventRecord({1, "01:00", 1, 0x7F, 0
 inline const std::string kTwoRows[] = {"ENA 01:00 001 XXXXXXX         21.12.26",
                                        "DIS 02:00 002 -------  ****   20.12.26"};
 
+// Two records for the tests of where the file is found: A is put where the
+// program should find its file, B where it must not look.
+inline const std::string& kRecordA = kOneRecord;
+inline const std::string& kRowA = kOneRow;
+inline const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
+inline const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
+
 // The one line of a failed open, and the report of a short record.
 inline const std::string kReadError = "ReadERROR\r\n";
 inline const std::string kShortReadReport = "Runtime error 100 at 0002:0610.\r\n";

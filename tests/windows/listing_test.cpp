@@ -15,11 +15,6 @@ namespace {
 
 using ListingTest = QuorvelProcessTest;
 
-const std::string& kRecordA = kOneRecord;
-const std::string& kRowA = kOneRow;
-const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, "20.12.26"});
-const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
-
 TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   const std::string examples = NativePath(QUORVEL_EXAMPLES_DIR);
   const std::string expected = ReadWholeFile(examples + "\\listing.txt");
