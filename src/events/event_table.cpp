@@ -85,7 +85,7 @@ struct RowBuilder {
     length += kStatusCellLength;
   }
 
-  constexpr void EndCell(RowCell cell) {
+  constexpr void EndCell(RowCell cell) const {
     row->cell_ends[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(length);
   }
 };

@@ -4,7 +4,8 @@
 // short reads and block refills.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -132,7 +133,8 @@ TEST_F(SharedRulesTest, RecordsComeWholeAcrossShortReadsAndRefills) {
     SCOPED_TRACE(record);
     char bytes[19];
     ASSERT_EQ(platform::ReadRecord(&file, bytes, sizeof bytes), platform::kIoOk);
-    EXPECT_EQ(std::string(bytes, sizeof bytes), script.file.substr(record * 19, 19));
+    EXPECT_EQ(std::string(bytes, sizeof bytes),
+              script.file.substr(static_cast<std::size_t>(record) * 19, 19));
     EXPECT_FALSE(platform::AtEndOfFile(&file));
   }
   char bytes[19];
@@ -172,7 +174,7 @@ bool BreakRequested() { return script.break_requested; }
 namespace os {
 
 std::span<char> ReadAheadBlock() {
-  static char block[8];
+  static std::array<char, 8> block{};
   return block;
 }
 
@@ -191,7 +193,7 @@ CallResult ReadSome(NativeFile /*file*/, char* bytes, std::size_t capacity) {
     script.read_sizes.pop_front();
   }
   const std::size_t got = std::min(wanted, script.file.size() - script.read_at);
-  std::memcpy(bytes, script.file.data() + script.read_at, got);
+  std::copy_n(script.file.data() + script.read_at, got, bytes);
   script.read_at += got;
   return {.count = got};
 }

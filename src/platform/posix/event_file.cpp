@@ -82,15 +82,16 @@ int DescriptorOf(NativeFile file) { return static_cast<int>(file); }
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenForReadWrite(const char* name, NativeFile* file) {
+CallResult OpenForReadWrite(const char* path, NativeFile* file) {
   // The host system's "\" is "/" here.
-  PathBuffer path;
+  PathBuffer native_path;
   std::size_t length = 0;
-  for (; name[length] != '\0'; ++length) path[length] = name[length] == '\\' ? '/' : name[length];
-  path[length] = '\0';
+  for (; path[length] != '\0'; ++length)
+    native_path[length] = path[length] == '\\' ? '/' : path[length];
+  native_path[length] = '\0';
 
-  int fd = OpenEventFile(path);
-  if (fd == -1 && errno == ENOENT) fd = OpenCaseInsensitiveMatch(path);
+  int fd = OpenEventFile(native_path);
+  if (fd == -1 && errno == ENOENT) fd = OpenCaseInsensitiveMatch(native_path);
   if (fd == -1) return posix::FailedCall(errno);
   fd = posix::MoveAboveStandardDescriptors(fd);
   if (fd == -1) return posix::FailedCall(errno);
