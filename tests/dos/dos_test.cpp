@@ -717,6 +717,19 @@ void FailedCallCases() {
     CheckReportAfter(run, ExampleListing(), 162);
   }
   {
+    // DOS ends the program itself: INT 1Bh must be back before it does.
+    const Text directory = StartCase("a device error DOS allows no fail for");
+    const Text ra = Entry("RA", directory);
+    dostest_device_error_answer = 0xFF;
+    const Outcome& run = RunProgram({.environment = {ra.View()},
+                                     .fault = Fault::kDeviceErrorAbort,
+                                     .fault_function = 0x3F,
+                                     .fault_at = 1,
+                                     .fault_value = 2});
+    CheckRun(run, 0);
+    CheckNumber(dostest_device_error_answer, 2, "the answer to INT 24h");
+  }
+  {
     // The end test reports nothing itself; the run ends as the next read
     // decides, here with the whole listing.
     const Text directory = StartCase("the size cannot be had");

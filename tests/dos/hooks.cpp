@@ -11,11 +11,13 @@ volatile std::uint16_t dostest_fault_seen;
 volatile Fault dostest_fault_kind;
 volatile std::uint16_t dostest_fault_value;
 volatile std::uint8_t dostest_break_at_first_character;
+volatile std::uint8_t dostest_device_error_answer;
 platform::dos::FarAddress dostest_previous_dos;
 platform::dos::FarAddress dostest_previous_video;
 }
 
-// A failed call returns like DOS: IRET with the carry flag set in the
+// An abort ends the program through DOS's own function 4Ch, as DOS ends it
+// on "abort". A failed call returns like DOS: IRET with the carry flag set in the
 // flags it pops. Device errors are raised the way DOS raises them: INT 24h
 // with the error number in DI and AH saying a disk read where fail is
 // allowed; the handler's answer must be "fail" (3), and the call then
@@ -47,6 +49,8 @@ dostest_dos_hook:
   je 4f
   cmpb $5, %cs:dostest_fault_kind
   je 5f
+  cmpb $6, %cs:dostest_fault_kind
+  je 6f
   jmp 9f
 1:
   movw %cs:dostest_fault_value, %ax
@@ -57,6 +61,7 @@ dostest_dos_hook:
   movw $0x3802, %ax
   int $0x24
   popw %di
+  movb %al, %cs:dostest_device_error_answer
   cmpb $3, %al
   jne 7f
   movw $83, %ax
@@ -72,6 +77,15 @@ dostest_dos_hook:
   jmp 9f
 5:
   int $0x1b
+  jmp 9f
+6:
+  pushw %di
+  movw %cs:dostest_fault_value, %di
+  movw $0x3002, %ax
+  int $0x24
+  popw %di
+  movb %al, %cs:dostest_device_error_answer
+  movw $0x4C00, %ax
   jmp 9f
 8:
   pushw %bp

@@ -15,6 +15,9 @@ enum class Fault : std::uint8_t {
   kShortCount = 3,   // a read or write of half the bytes asked for
   kCtrlC = 4,        // INT 23h raised at the call, which then goes on
   kCtrlBreak = 5,    // INT 1Bh raised at the call, which then goes on
+  // A device error where DOS allows no "fail": INT 24h, then the program
+  // ends as DOS ends it on "abort" (the handler's answer is kept).
+  kDeviceErrorAbort = 6,
 };
 
 extern "C" {
@@ -27,6 +30,8 @@ extern volatile std::uint16_t dostest_fault_at;
 extern volatile std::uint16_t dostest_fault_seen;
 extern volatile Fault dostest_fault_kind;
 extern volatile std::uint16_t dostest_fault_value;
+// What the program's INT 24h handler answered last.
+extern volatile std::uint8_t dostest_device_error_answer;
 // Ctrl-Break (INT 1Bh) at the first character the video BIOS is asked to
 // write: after the screen writer has started, before the banner is done.
 extern volatile std::uint8_t dostest_break_at_first_character;

@@ -11,6 +11,10 @@ volatile std::uint8_t quorvel_break_recorded = 0;
 volatile std::uint8_t quorvel_screen_break_recorded = 0;
 volatile std::uint8_t quorvel_device_error_recorded = 0;
 volatile std::uint16_t quorvel_device_error_number = 0;
+// INT 1Bh as it was, for the device error handler to put back when DOS is
+// about to end the program itself.
+volatile std::uint8_t quorvel_screen_break_taken = 0;
+platform::dos::FarAddress quorvel_screen_break_previous;
 
 void quorvel_break_handler();
 void quorvel_screen_break_handler();
@@ -24,7 +28,10 @@ void quorvel_device_error_handler();
 // the previous handler keeps the request from DOS.
 // INT 24h: DOS calls it on a device error, with the error number in the
 // low byte of DI. AL = 3 answers "fail": the call then fails, and the user
-// is never asked.
+// is never asked. Where DOS does not allow "fail" (bit 3 of AH clear), it
+// would make it "abort" and end the program without coming back: the
+// answer is then "abort" (2), after INT 1Bh has been put back straight into
+// the vector table (DOS itself restores INT 23h and 24h).
 asm(R"(
   .section .text.quorvel_handlers,"ax",@progbits
   .globl quorvel_break_handler
@@ -39,7 +46,28 @@ quorvel_screen_break_handler:
 quorvel_device_error_handler:
   movw %di, %cs:quorvel_device_error_number
   movb $1, %cs:quorvel_device_error_recorded
+  testb $0x08, %ah
+  jz 1f
   movb $3, %al
+  iretw
+1:
+  cmpb $0, %cs:quorvel_screen_break_taken
+  je 2f
+  pushw %ds
+  pushw %bx
+  xorw %bx, %bx
+  movw %bx, %ds
+  movw %cs:quorvel_screen_break_previous, %bx
+  cli
+  movw %bx, 0x6C
+  movw %cs:quorvel_screen_break_previous+2, %bx
+  movw %bx, 0x6E
+  sti
+  popw %bx
+  popw %ds
+  movb $0, %cs:quorvel_screen_break_taken
+2:
+  movb $2, %al
   iretw
 )");
 
@@ -81,9 +109,14 @@ void TakeOverBreakAndDeviceErrors() {
   TakeOver(&taken_vectors[1]);
 }
 
-void TakeOverScreenBreak() { TakeOver(&taken_vectors[2]); }
+void TakeOverScreenBreak() {
+  TakeOver(&taken_vectors[2]);
+  quorvel_screen_break_previous = taken_vectors[2].previous;
+  quorvel_screen_break_taken = 1;
+}
 
 void RestoreVectors() {
+  quorvel_screen_break_taken = 0;
   for (TakenVector& vector : taken_vectors) {
     if (!vector.taken) continue;
     SetVector(vector.number, vector.previous);
