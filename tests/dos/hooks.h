@@ -20,6 +20,9 @@ enum class Fault : std::uint8_t {
   kDeviceErrorAbort = 6,
 };
 
+// Declarations only: hooks.cpp defines them, constant-initialised, for the
+// handlers to reach by name.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers)
 extern "C" {
 // Per AH value: the program's INT 21h calls since the counts were cleared.
 extern volatile std::uint16_t dostest_call_counts[256];
@@ -41,3 +44,4 @@ extern platform::dos::FarAddress dostest_previous_video;
 void dostest_dos_hook();
 void dostest_video_hook();
 }
+// NOLINTEND(bugprone-dynamic-static-initializers)
