@@ -536,7 +536,7 @@ void HomeDirectoryCases() {
   {
     const Text directory = StartCase("RA names the directory");
     const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunProgram({.environment = {"RAX=C:\\NONE", "R=C:\\NONE", ra.View()}});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing());
   }

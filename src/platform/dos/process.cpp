@@ -11,8 +11,10 @@ namespace platform {
 
 namespace {
 
-// Where the PSP keeps the segment of the environment block.
+// Where the PSP keeps the segment of the environment block, which DOS
+// keeps under 32 KiB; a block without its closing zero bytes ends there.
 constexpr std::uint16_t kEnvironmentSegmentOffset = 0x2C;
+constexpr std::uint16_t kEnvironmentLimit = 0x8000;
 
 // The block is in a segment of its own, out of reach of near pointers, so
 // the entry that matched is copied here; it lives until the process ends.
@@ -41,9 +43,11 @@ std::string_view LookUpEnvironment(std::string_view name) {
   const std::uint16_t segment = dos::PeekWord(dos::ProgramSegment(), kEnvironmentSegmentOffset);
   if (segment == 0) return {};
   std::uint16_t offset = 0;
-  while (dos::PeekByte(segment, offset) != 0) {
+  while (offset < kEnvironmentLimit && dos::PeekByte(segment, offset) != 0) {
     std::uint16_t length = 0;
-    for (char byte; (byte = static_cast<char>(dos::PeekByte(segment, offset))) != 0; ++offset) {
+    for (char byte; offset < kEnvironmentLimit &&
+                    (byte = static_cast<char>(dos::PeekByte(segment, offset))) != 0;
+         ++offset) {
       if (length < kEntryCapacity) matched_entry[length++] = byte;
     }
     ++offset;  // past the entry's zero byte
