@@ -1,6 +1,8 @@
-// The few functions of the C library that the compiler calls on its own:
-// there is no C library on DOS. String instructions do the work; in this
-// mode they address through ESI, EDI and ECX, and ES is DS.
+// The few functions of the C library that the compiler and the library's
+// headers call on their own (memchr only for searches in a string_view,
+// which the program itself makes none of): there is no C library on DOS.
+// String instructions do the work; in this mode they address through ESI,
+// EDI and ECX, and ES is DS.
 #include <cstddef>
 
 extern "C" {
