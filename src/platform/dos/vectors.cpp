@@ -1,6 +1,8 @@
 // The program's own interrupt handlers. They run with DS and SS as DOS or
 // the BIOS left them, so they reach their records through CS (a .COM's one
-// segment) and touch nothing else: each only records what happened.
+// segment) and touch nothing else: each records what happened, and only
+// the device error handler, when DOS is about to end the program, puts
+// INT 1Bh back itself.
 #include "platform/dos/vectors.h"
 
 #include <cstdint>
