@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -388,7 +390,7 @@ Outcome FaultEnumerationTest::RunTo(Output output, ChildOptions options) const {
       options.stdout_fd = out;
       outcome.result = RunChild(options, kRunLimit);
       CloseDescriptor(out);
-      outcome.shown = ReadFile(out_path);
+      outcome.shown = ReadWholeFile(out_path);
       break;
     }
     case Output::kPipe: {
@@ -423,7 +425,7 @@ Outcome FaultEnumerationTest::RunTo(Output output, ChildOptions options) const {
     }
   }
   CloseDescriptor(err);
-  outcome.err = ReadFile(err_path);
+  outcome.err = ReadWholeFile(err_path);
   return outcome;
 }
 
@@ -562,7 +564,7 @@ TEST_P(FaultEnumerationTest, EachCallMeetsTheFaultAsDocumented) {
   ASSERT_EQ(clean.shown, clean_shown);
   ASSERT_EQ(clean.err, "");
   ASSERT_EQ(StateOf(Path("events.ra")), before);
-  const std::vector<TracedCall> calls = ParseTrace(ReadFile(trace_path));
+  const std::vector<TracedCall> calls = ParseTrace(ReadWholeFile(trace_path));
   ASSERT_NO_FATAL_FAILURE(LearnCleanRun(scenario.output, calls));
 
   const std::string call_name = CallName(scenario.call);

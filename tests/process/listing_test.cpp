@@ -20,7 +20,7 @@ TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   const QuorvelRun run = Run(Options({"RA=" + examples}));
   EXPECT_TRUE(run.result.exited);
   EXPECT_EQ(run.result.exit_status, 0);
-  EXPECT_EQ(run.out, ReadFile(examples + "/listing.txt"));
+  EXPECT_EQ(run.out, ReadWholeFile(examples + "/listing.txt"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -37,7 +37,7 @@ TEST_F(ListingTest, ExampleScheduleIsWhatTheRecordWriterMakes) {
   close(in);
   close(out);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(ReadFile(Path("made.ra")), ReadFile(examples + "/events.ra"));
+  EXPECT_EQ(ReadWholeFile(Path("made.ra")), ReadWholeFile(examples + "/events.ra"));
 }
 
 // Where the file is looked for. Every case puts record A where it should be
@@ -199,7 +199,7 @@ TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
   // A copy in the scratch directory, which 'nobody' can reach wherever the
   // build directory lies.
   options.program = Path("quorvel");
-  WriteFile(options.program, ReadFile(QUORVEL_BINARY), 0755);
+  WriteWholeFile(options.program, ReadWholeFile(QUORVEL_BINARY), 0755);
   const QuorvelRun read_only = Run(options);
   EXPECT_EQ(read_only.result.exit_status, 1);
   EXPECT_EQ(read_only.out, kReadError);

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
