@@ -9,8 +9,8 @@
 
 #include "event_writer.h"
 #include "support/child_process.h"
-#include "support/expected_output.h"
 #include "support/scratch_files.h"
+#include "support/shared_cases.h"
 
 namespace quorvel_test {
 
