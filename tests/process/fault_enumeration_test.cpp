@@ -7,37 +7,40 @@
 // and a short write to a terminal must change nothing at all.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/expected_output.h"
 #include "support/descriptors.h"
+#include "support/injected_faults.h"
 #include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
 namespace {
 
+using expected_output::HandOver;
+using fault_injection::Call;
+using fault_injection::kCallNames;
+namespace site = expected_output::site;
+
 constexpr std::chrono::seconds kRunLimit{10};
-constexpr std::size_t kRecordSize = 19;
-constexpr std::size_t kBufferSize = 128;
 
 // The fixture's records and the cells of their rows, written out by hand
-// rather than rendered, so that the expected bytes owe nothing to the code
-// under test. Nine records make 425 bytes of output: three full buffers and
-// a partial one of 41 bytes. An unknown status and an empty start time make
-// empty cells, which a terminal never sees as a write.
+// rather than rendered, so that the model the expectations come from is
+// held against bytes that owe nothing to it. Nine records make 425 bytes
+// of output: three full buffers and a partial one of 41 bytes. An unknown
+// status and an empty start time make empty cells, which a terminal never
+// sees as a write.
 struct FixtureRow {
   EventFields fields;
   std::array<std::string_view, 10> cells;
@@ -64,80 +67,27 @@ const FixtureRow kFixture[] = {
 };
 constexpr std::size_t kFixtureRows = std::size(kFixture);
 
-// The report location of each cell of a row, in the order they are written.
-constexpr std::string_view kCellSites[10] = {"0002:0621", "0002:0622", "0002:0623", "0002:0624",
-                                             "0002:0625", "0002:0626", "0002:0627", "0002:0628",
-                                             "0002:0629", "0002:062A"};
-
 std::string FixtureRecords() {
   std::string bytes;
   for (const FixtureRow& row : kFixture) bytes += EncodeEventRecord(row.fields);
   return bytes;
 }
 
-// One write operation of the table: its bytes and its report location.
-struct WriteOperation {
-  std::string bytes;
-  std::string_view site;
-};
-
-// The heading, the rule and the rows of the first `rows` records, one write
-// operation per line or cell.
-std::vector<WriteOperation> TableOperations(std::size_t rows) {
-  std::vector<WriteOperation> operations = {{kHeading, "0002:0400"}, {kRule, "0002:0500"}};
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t cell = 0; cell < 10; ++cell) {
+TEST(FaultEnumerationFixtureTest, ModelGivesTheHandWrittenCells) {
+  const expected_output::Listing listing = expected_output::ExpectListing(FixtureRecords());
+  ASSERT_EQ(listing.table.size(), 2 + kFixtureRows);
+  EXPECT_EQ(listing.exit_status, 0);
+  EXPECT_EQ(listing.report, "");
+  for (std::size_t r = 0; r < kFixtureRows; ++r) {
+    const expected_output::Line& row = listing.table[2 + r];
+    ASSERT_EQ(row.operations.size(), kFixture[r].cells.size()) << row.name;
+    for (std::size_t cell = 0; cell < row.operations.size(); ++cell) {
       std::string bytes(kFixture[r].cells[cell]);
-      if (cell == 9) bytes += "\r\n";
-      operations.push_back({bytes, kCellSites[cell]});
+      if (cell == row.operations.size() - 1) bytes += "\r\n";
+      EXPECT_EQ(row.operations[cell].bytes, bytes) << row.name << ", " << row.operations[cell].what;
     }
   }
-  return operations;
-}
-
-std::string TableBytes(std::size_t rows) {
-  std::string bytes;
-  for (const WriteOperation& operation : TableOperations(rows)) bytes += operation.bytes;
-  return bytes;
-}
-
-// One write() of standard output: where its bytes start in the listing, how
-// many there are, and the operation it belongs to. The last, partial buffer
-// of a file belongs to no operation: it goes out as the run ends.
-struct HandOver {
-  std::size_t offset;
-  std::size_t size;
-  std::string_view site;
-  bool at_end;
-};
-
-// The hand-over rules, applied to the write operations: a character device
-// gets one write() per operation that has any bytes; anything else gets a
-// write() of 128 bytes during the operation that fills the buffer, and the
-// rest once at the end. This is the whole model of the output side; it is
-// built from the rules alone, not from the program's buffer code.
-std::vector<HandOver> HandOvers(const std::vector<WriteOperation>& operations,
-                                bool character_device) {
-  std::vector<HandOver> hand_overs;
-  std::size_t total = 0;
-  for (const WriteOperation& operation : operations) {
-    const std::size_t start = total;
-    total += operation.bytes.size();
-    if (character_device) {
-      if (!operation.bytes.empty()) {
-        hand_overs.push_back({start, operation.bytes.size(), operation.site, false});
-      }
-      continue;
-    }
-    for (std::size_t full = (start / kBufferSize + 1) * kBufferSize; full <= total;
-         full += kBufferSize) {
-      hand_overs.push_back({full - kBufferSize, kBufferSize, operation.site, false});
-    }
-  }
-  if (!character_device && total % kBufferSize != 0) {
-    hand_overs.push_back({total - total % kBufferSize, total % kBufferSize, "", true});
-  }
-  return hand_overs;
+  EXPECT_EQ(expected_output::TableBytes(listing.table).size(), 425u);
 }
 
 // The report's codes for an error number, as the README's table maps them.
@@ -158,15 +108,7 @@ int WriteCode(int error, bool character_device) {
   return DeviceCode(error);
 }
 
-std::string Report(int code, std::string_view site) {
-  char report[64];
-  (void)std::snprintf(report, sizeof report, "Runtime error %03d at %.*s.\r\n", code,
-                      static_cast<int>(site.size()), site.data());
-  return report;
-}
-
 enum class Output { kFile, kPipe, kTerminal };
-enum class Call { kOpen, kRead, kWrite, kLseek, kFstat, kClose };
 enum class Fault { kEio, kEnospc, kErofs, kEnomedium, kEbadf, kEintr, kHalfCount, kOneByte };
 
 const char* OutputName(Output output) {
@@ -174,18 +116,6 @@ const char* OutputName(Output output) {
     case Output::kFile: return "File";
     case Output::kPipe: return "Pipe";
     case Output::kTerminal: return "Terminal";
-  }
-  return "";
-}
-
-const char* CallName(Call call) {
-  switch (call) {
-    case Call::kOpen: return "open";
-    case Call::kRead: return "read";
-    case Call::kWrite: return "write";
-    case Call::kLseek: return "lseek";
-    case Call::kFstat: return "fstat";
-    case Call::kClose: return "close";
   }
   return "";
 }
@@ -227,58 +157,33 @@ std::size_t ShortCount(Fault fault, std::size_t size) {
 }
 
 std::string InjectorAction(Fault fault) {
-  if (fault == Fault::kHalfCount) return "short";
-  if (fault == Fault::kOneByte) return "one";
+  if (fault == Fault::kHalfCount) return fault_injection::kHalfCount;
+  if (fault == Fault::kOneByte) return fault_injection::kOneByte;
   return std::to_string(ErrorOf(fault));
 }
 
 // The faults each call can meet. ENOSPC comes from a full device, on a
 // write or on the close that flushes to it; EROFS and ENOMEDIUM from opening
-// or writing; EBADF from anything given a descriptor. A status query or a
-// seek is never interrupted in practice, but a signal may end any call the
-// C library wraps, so fstat is tried with EINTR too. Only reads and writes
-// move a count of bytes.
+// or writing; EBADF from anything given a descriptor. A status query is
+// never interrupted in practice, but a signal may end any call the C
+// library wraps, so fstat is tried with EINTR too. Only reads and writes
+// move a count of bytes. The program never seeks, and a clean run that did
+// would find no rule for it below.
 struct CallFaults {
   Call call;
   std::vector<Fault> faults;
 };
 const CallFaults kCallFaults[] = {
-    {Call::kOpen, {Fault::kEio, Fault::kErofs, Fault::kEnomedium, Fault::kEintr}},
-    {Call::kRead,
+    {fault_injection::kOpen, {Fault::kEio, Fault::kErofs, Fault::kEnomedium, Fault::kEintr}},
+    {fault_injection::kRead,
      {Fault::kEio, Fault::kEnomedium, Fault::kEbadf, Fault::kEintr, Fault::kHalfCount,
       Fault::kOneByte}},
-    {Call::kWrite,
+    {fault_injection::kWrite,
      {Fault::kEio, Fault::kEnospc, Fault::kErofs, Fault::kEnomedium, Fault::kEbadf, Fault::kEintr,
       Fault::kHalfCount, Fault::kOneByte}},
-    {Call::kLseek, {Fault::kEio, Fault::kEbadf}},
-    {Call::kFstat, {Fault::kEio, Fault::kEbadf, Fault::kEintr}},
-    {Call::kClose, {Fault::kEio, Fault::kEnospc, Fault::kEbadf, Fault::kEintr}},
+    {fault_injection::kFstat, {Fault::kEio, Fault::kEbadf, Fault::kEintr}},
+    {fault_injection::kClose, {Fault::kEio, Fault::kEnospc, Fault::kEbadf, Fault::kEintr}},
 };
-
-// One line of the injector's trace.
-struct TracedCall {
-  std::string call;
-  int fd = -1;
-  long long size = 0;
-  long long result = 0;
-  std::string path;
-};
-
-std::vector<TracedCall> ParseTrace(const std::string& text) {
-  std::vector<TracedCall> calls;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    TracedCall call;
-    if (fields >> call.call >> call.fd >> call.size >> call.result >> call.path) {
-      calls.push_back(call);
-    } else {
-      ADD_FAILURE() << "unreadable trace line: " << line;
-    }
-  }
-  return calls;
-}
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -302,13 +207,13 @@ std::vector<Scenario> AllScenarios() {
 
 std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
   std::string name = OutputName(info.param.output);
-  std::string call = CallName(info.param.call);
+  std::string call = kCallNames[info.param.call];
   call[0] = static_cast<char>(call[0] - 'a' + 'A');
   return name + call + FaultName(info.param.fault);
 }
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
-  *out << FaultName(scenario.fault) << " from " << CallName(scenario.call) << " with "
+  *out << FaultName(scenario.fault) << " from " << kCallNames[scenario.call] << " with "
        << OutputName(scenario.output) << " output";
 }
 
@@ -323,60 +228,187 @@ struct Expected {
   std::string shown;
 };
 
+// What a call of the clean run was made on.
+enum class Target { kScreen, kEventFile, kStandardOutput, kOther };
+
+// The clean run as its trace shows it, with the model's listing of the
+// fixture and its hand-overs: everything the rules below go by. The calls
+// before the one that fails are the clean run's, so what they read is
+// known from its trace.
+struct CleanRun {
+  Output output = Output::kFile;
+  std::vector<TracedCall> calls;
+  expected_output::Listing listing;
+  std::vector<HandOver> hand_overs;
+  std::string banner;  // what the screen shows: the banner on a terminal
+  int event_fd = -2;
+  int screen_fd = -2;
+
+  bool character_device() const { return output == Output::kTerminal; }
+
+  Target TargetOf(const TracedCall& call) const {
+    if (call.call == fault_injection::kOpen) {
+      if (call.path == "/dev/tty") return Target::kScreen;
+      if (EndsWith(call.path, "events.ra")) return Target::kEventFile;
+      return Target::kOther;
+    }
+    if (call.fd == event_fd) return Target::kEventFile;
+    if (call.fd == screen_fd) return Target::kScreen;
+    if (call.fd == 1) return Target::kStandardOutput;
+    return Target::kOther;
+  }
+
+  // The heading, the rule and the rows of the first `rows` records.
+  std::string Table(std::size_t rows) const {
+    const std::vector<expected_output::Line> lines(listing.table.begin(),
+                                                   listing.table.begin() + 2 + rows);
+    return expected_output::TableBytes(lines);
+  }
+  std::string WholeTable() const { return expected_output::TableBytes(listing.table); }
+  Expected Clean() const { return {0, banner + WholeTable()}; }
+
+  // Records wholly read before the call `at`, all of whose rows were
+  // written.
+  std::size_t RowsListedBefore(std::size_t at) const {
+    std::size_t bytes_read = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (calls[i].call == fault_injection::kRead && calls[i].fd == event_fd &&
+          calls[i].result > 0) {
+        bytes_read += static_cast<std::size_t>(calls[i].result);
+      }
+    }
+    return bytes_read / expected_output::kRecordSize;
+  }
+
+  // The hand-over that the write `at` of standard output makes.
+  const HandOver& HandOverOf(std::size_t at) const {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (calls[i].call == fault_injection::kWrite && calls[i].fd == 1) ++index;
+    }
+    return hand_overs[index];
+  }
+
+  bool LaterEndTest(std::size_t at) const {
+    for (std::size_t i = at + 1; i < calls.size(); ++i) {
+      if (calls[i].call == fault_injection::kFstat && calls[i].fd == event_fd) return true;
+    }
+    return false;
+  }
+};
+
+// The outcome the README's rules give when the clean run's call `at`, of
+// the rule's call and target, meets `fault` (never EINTR: an interrupted
+// call is asked again, and a close is done all the same).
+using Rule = Expected (*)(const CleanRun& run, std::size_t at, Fault fault);
+
+// Without the screen there is no banner, and nothing else changes.
+Expected ScreenDoesNotOpen(const CleanRun& run, std::size_t, Fault) {
+  return {0, run.WholeTable()};
+}
+
+Expected EventFileDoesNotOpen(const CleanRun& run, std::size_t, Fault) {
+  return {expected_output::kOpenFailedStatus,
+          run.banner + std::string(expected_output::kReadError)};
+}
+
+// A partial read is read on; a failed one ends the run at the record it
+// was for.
+Expected EventFileReadFails(const CleanRun& run, std::size_t at, Fault fault) {
+  const int error = ErrorOf(fault);
+  if (error == 0) return run.Clean();
+  const int code = DeviceCode(error);
+  return {code, run.banner + run.Table(run.RowsListedBefore(at)) +
+                    expected_output::Report(code, site::kReadRecord)};
+}
+
+// The screen cannot fail: the rest of a short write follows it, and a
+// failed write is dropped.
+Expected ScreenWriteFails(const CleanRun& run, std::size_t, Fault fault) {
+  if (ErrorOf(fault) == 0) return run.Clean();
+  return {0, run.WholeTable()};
+}
+
+Expected HandOverFails(const CleanRun& run, std::size_t at, Fault fault) {
+  const HandOver& hand_over = run.HandOverOf(at);
+  const int error = ErrorOf(fault);
+  std::size_t reached = hand_over.offset;
+  int code = 0;
+  if (error == 0) {
+    // A character device is written on until it has taken everything.
+    const std::size_t taken = ShortCount(fault, hand_over.size);
+    if (run.character_device() || taken == hand_over.size) return run.Clean();
+    reached += taken;
+    code = 101;
+  } else {
+    code = WriteCode(error, run.character_device());
+  }
+  const std::string written = run.banner + run.WholeTable().substr(0, reached);
+  if (hand_over.at_end) return {0, written};
+  return {code, written + expected_output::Report(code, hand_over.site)};
+}
+
+Expected BindingStandardOutputFails(const CleanRun& run, std::size_t, Fault fault) {
+  const int code = DeviceCode(ErrorOf(fault));
+  return {code, run.banner + expected_output::Report(code, site::kBindStandardOutput)};
+}
+
+// The end test reports no failure of its own: it answers "not yet", and
+// the next read decides. That read finds nothing only after the last end
+// test, where the file has been read to its end.
+Expected EndTestFails(const CleanRun& run, std::size_t at, Fault) {
+  if (run.LaterEndTest(at)) return run.Clean();
+  return {expected_output::kShortReadStatus,
+          run.banner + run.WholeTable() +
+              expected_output::Report(expected_output::kShortReadStatus, site::kReadRecord)};
+}
+
+Expected EventFileCloseFails(const CleanRun& run, std::size_t, Fault fault) {
+  const int code = DeviceCode(ErrorOf(fault));
+  return {code,
+          run.banner + run.WholeTable() + expected_output::Report(code, site::kCloseEventFile)};
+}
+
+struct CallRule {
+  Call call;
+  Target target;
+  Rule expect;
+};
+const CallRule kCallRules[] = {
+    {fault_injection::kOpen, Target::kScreen, ScreenDoesNotOpen},
+    {fault_injection::kOpen, Target::kEventFile, EventFileDoesNotOpen},
+    {fault_injection::kRead, Target::kEventFile, EventFileReadFails},
+    {fault_injection::kWrite, Target::kScreen, ScreenWriteFails},
+    {fault_injection::kWrite, Target::kStandardOutput, HandOverFails},
+    {fault_injection::kFstat, Target::kStandardOutput, BindingStandardOutputFails},
+    {fault_injection::kFstat, Target::kEventFile, EndTestFails},
+    {fault_injection::kClose, Target::kEventFile, EventFileCloseFails},
+};
+
+const CallRule* RuleFor(const CleanRun& run, const TracedCall& call) {
+  const Target target = run.TargetOf(call);
+  for (const CallRule& rule : kCallRules) {
+    if (rule.call == call.call && rule.target == target) return &rule;
+  }
+  return nullptr;
+}
+
 class FaultEnumerationTest : public QuorvelTest, public ::testing::WithParamInterface<Scenario> {
  protected:
-  ChildOptions Injected(std::vector<std::string> settings) const {
-    settings.push_back("LD_PRELOAD=" QUORVEL_FAULT_INJECTOR);
-    settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    return Options(std::move(settings));
+  ChildOptions InjectedOptions(const std::vector<std::string>& settings) const {
+    return Injected(Options(), settings);
   }
 
   Outcome RunTo(Output output, ChildOptions options) const;
 
-  // Sets up the model from the clean run's trace and checks that the two
-  // agree on every write.
+  // Sets up the clean run from its trace and checks that the model agrees
+  // with it on every write, and that there is a rule for every call.
   void LearnCleanRun(Output output, const std::vector<TracedCall>& calls);
 
   Expected Expect(std::size_t at, Fault fault) const;
 
-  Output output_ = Output::kFile;
-  std::vector<TracedCall> clean_calls_;
-  std::vector<HandOver> hand_overs_;
-  std::string banner_;  // what the screen shows: the banner on a terminal
-  std::string listing_;
-  int event_fd_ = -2;
-  int screen_fd_ = -2;
+  CleanRun clean_;
 };
-
-// Reads the pty master until `sentinel` has come, which the test wrote
-// to the slave after the child ended: every byte the child wrote is before
-// it in the same queue.
-std::string ReadUntilSentinel(int master, std::string_view sentinel) {
-  std::string received;
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  while (!EndsWith(received, sentinel)) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      ADD_FAILURE() << "the terminal's output did not end in time";
-      return received;
-    }
-    struct pollfd readable = {master, POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      ADD_FAILURE() << "the terminal closed before the end of its output";
-      return received;
-    }
-    received.append(buffer, static_cast<std::size_t>(n));
-  }
-  received.resize(received.size() - sentinel.size());
-  return received;
-}
 
 Outcome FaultEnumerationTest::RunTo(Output output, ChildOptions options) const {
   Outcome outcome;
@@ -413,12 +445,23 @@ Outcome FaultEnumerationTest::RunTo(Output output, ChildOptions options) const {
       options.stdout_fd = pty.slave;
       options.controlling_terminal = pty.slave_path;
       outcome.result = RunChild(options, kRunLimit);
+      // Written to the slave after the child ended, so every byte the child
+      // wrote is before it in the same queue.
       constexpr std::string_view kSentinel = "\x01end of the run\x01";
-      if (write(pty.slave, kSentinel.data(), kSentinel.size()) ==
+      if (write(pty.slave, kSentinel.data(), kSentinel.size()) !=
           static_cast<ssize_t>(kSentinel.size())) {
-        outcome.shown = ReadUntilSentinel(pty.master, kSentinel);
-      } else {
         ADD_FAILURE() << "write to the terminal: " << std::strerror(errno);
+      } else {
+        ReadStop stop;
+        stop.ending = kSentinel;
+        stop.timeout = kRunLimit;
+        ReadOutcome shown = ReadFromDescriptor(pty.master, stop);
+        if (shown.end == ReadEnd::kEnding) {
+          shown.bytes.resize(shown.bytes.size() - kSentinel.size());
+        } else {
+          ADD_FAILURE() << "the terminal's output did not end in time";
+        }
+        outcome.shown = std::move(shown.bytes);
       }
       ClosePty(pty);
       break;
@@ -430,124 +473,60 @@ Outcome FaultEnumerationTest::RunTo(Output output, ChildOptions options) const {
 }
 
 void FaultEnumerationTest::LearnCleanRun(Output output, const std::vector<TracedCall>& calls) {
-  output_ = output;
-  clean_calls_ = calls;
-  hand_overs_ = HandOvers(TableOperations(kFixtureRows), output == Output::kTerminal);
-  banner_ = output == Output::kTerminal ? kBanner : "";
-  listing_ = TableBytes(kFixtureRows);
+  clean_.output = output;
+  clean_.calls = calls;
+  clean_.listing = expected_output::ExpectListing(FixtureRecords());
+  clean_.hand_overs = HandOvers(clean_.listing, output == Output::kTerminal
+                                                    ? expected_output::OutputKind::kCharacterDevice
+                                                    : expected_output::OutputKind::kFile);
+  clean_.banner = output == Output::kTerminal ? kBanner : "";
   for (const TracedCall& call : calls) {
-    if (call.call != "open") continue;
-    if (EndsWith(call.path, "events.ra")) event_fd_ = static_cast<int>(call.result);
-    if (call.path == "/dev/tty") screen_fd_ = static_cast<int>(call.result);
+    if (call.call != fault_injection::kOpen) continue;
+    if (EndsWith(call.path, "events.ra")) clean_.event_fd = static_cast<int>(call.result);
+    if (call.path == "/dev/tty") clean_.screen_fd = static_cast<int>(call.result);
   }
-  ASSERT_GE(event_fd_, 0) << "the clean run did not open the event file";
+  ASSERT_GE(clean_.event_fd, 0) << "the clean run did not open the event file";
   if (output == Output::kTerminal) {
-    ASSERT_GE(screen_fd_, 0) << "the clean run did not open the terminal";
+    ASSERT_GE(clean_.screen_fd, 0) << "the clean run did not open the terminal";
   } else {
-    EXPECT_LT(screen_fd_, 0) << "without a terminal the screen cannot open";
+    EXPECT_LT(clean_.screen_fd, 0) << "without a terminal the screen cannot open";
+  }
+
+  for (const TracedCall& call : calls) {
+    EXPECT_NE(RuleFor(clean_, call), nullptr)
+        << "no rule for " << kCallNames[call.call] << " on descriptor " << call.fd;
   }
 
   // Every write of the clean run is the banner or a hand-over of the model,
   // in order and with its size.
   std::size_t next = 0;
   for (const TracedCall& call : calls) {
-    if (call.call != "write") continue;
-    if (call.fd == screen_fd_) {
+    if (call.call != fault_injection::kWrite) continue;
+    if (call.fd == clean_.screen_fd) {
       EXPECT_EQ(call.size, static_cast<long long>(kBanner.size())) << "a screen write";
       continue;
     }
     EXPECT_EQ(call.fd, 1) << "a write to neither the screen nor standard output";
-    if (next == hand_overs_.size()) {
+    if (next == clean_.hand_overs.size()) {
       ADD_FAILURE() << "more writes to standard output than the model has hand-overs";
       break;
     }
-    EXPECT_EQ(call.size, static_cast<long long>(hand_overs_[next].size))
-        << "hand-over " << next + 1 << " at byte " << hand_overs_[next].offset;
+    EXPECT_EQ(call.size, static_cast<long long>(clean_.hand_overs[next].size))
+        << "hand-over " << next + 1 << " at byte " << clean_.hand_overs[next].offset;
     ++next;
   }
-  EXPECT_EQ(next, hand_overs_.size()) << "writes to standard output in the clean run";
+  EXPECT_EQ(next, clean_.hand_overs.size()) << "writes to standard output in the clean run";
 }
 
-// The outcome the README's rules give when the clean run's call `at` meets
-// `fault`. The calls before it are the clean run's, so what they read is
-// known from its trace.
 Expected FaultEnumerationTest::Expect(std::size_t at, Fault fault) const {
-  const TracedCall& call = clean_calls_[at];
-  Expected clean{0, banner_ + listing_};
-  const int error = ErrorOf(fault);
-  if (fault == Fault::kEintr) return clean;  // asked again (close: done all the same)
-
-  // Records wholly read before this call, all of whose rows were written.
-  std::size_t bytes_read = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    const TracedCall& earlier = clean_calls_[i];
-    if (earlier.call == "read" && earlier.fd == event_fd_ && earlier.result > 0) {
-      bytes_read += static_cast<std::size_t>(earlier.result);
-    }
+  if (fault == Fault::kEintr) return clean_.Clean();
+  const TracedCall& call = clean_.calls[at];
+  const CallRule* rule = RuleFor(clean_, call);
+  if (rule == nullptr) {
+    ADD_FAILURE() << "no rule for " << kCallNames[call.call] << " on descriptor " << call.fd;
+    return clean_.Clean();
   }
-  const std::size_t rows_listed = bytes_read / kRecordSize;
-
-  if (call.call == "open") {
-    if (call.path == "/dev/tty") return {0, listing_};  // no screen: no banner
-    if (EndsWith(call.path, "events.ra")) return {1, banner_ + "ReadERROR\r\n"};
-  }
-  if (call.call == "read" && call.fd == event_fd_) {
-    if (error == 0) return clean;  // a partial read is read on
-    return {DeviceCode(error),
-            banner_ + TableBytes(rows_listed) + Report(DeviceCode(error), "0002:0610")};
-  }
-  if (call.call == "lseek" && call.fd == event_fd_) {
-    // Moving in the event file belongs to reading the next record.
-    return {DeviceCode(error),
-            banner_ + TableBytes(rows_listed) + Report(DeviceCode(error), "0002:0610")};
-  }
-  if (call.call == "write" && call.fd == screen_fd_) {
-    // The screen cannot fail: the rest of a short write follows it, and a
-    // failed write is dropped.
-    if (error == 0) return clean;
-    return {0, listing_};
-  }
-  if (call.call == "write" && call.fd == 1) {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (clean_calls_[i].call == "write" && clean_calls_[i].fd == 1) ++index;
-    }
-    const HandOver& hand_over = hand_overs_[index];
-    const bool character_device = output_ == Output::kTerminal;
-    std::size_t reached = hand_over.offset;
-    int code = 0;
-    if (error == 0) {
-      // A character device is written on until it has taken everything.
-      const std::size_t taken = ShortCount(fault, hand_over.size);
-      if (character_device || taken == hand_over.size) return clean;
-      reached += taken;
-      code = 101;
-    } else {
-      code = WriteCode(error, character_device);
-    }
-    const std::string written = banner_ + listing_.substr(0, reached);
-    // The last, partial buffer is handed over as the run ends, where a
-    // failure is not reported and the status stays 0.
-    if (hand_over.at_end) return {0, written};
-    return {code, written + Report(code, hand_over.site)};
-  }
-  if (call.call == "fstat" && call.fd == 1) {
-    return {DeviceCode(error), banner_ + Report(DeviceCode(error), "0001:0500")};
-  }
-  if (call.call == "fstat" && call.fd == event_fd_) {
-    // The end test reports no failure of its own: it answers "not yet", and
-    // the next read decides. That read finds nothing only after the last
-    // end test, where the file has been read to its end.
-    for (std::size_t i = at + 1; i < clean_calls_.size(); ++i) {
-      if (clean_calls_[i].call == "fstat" && clean_calls_[i].fd == event_fd_) return clean;
-    }
-    return {100, banner_ + listing_ + Report(100, "0002:0610")};
-  }
-  if (call.call == "close" && call.fd == event_fd_) {
-    return {DeviceCode(error), banner_ + listing_ + Report(DeviceCode(error), "0002:0700")};
-  }
-  ADD_FAILURE() << "no rule for " << call.call << " on descriptor " << call.fd;
-  return clean;
+  return rule->expect(clean_, at, fault);
 }
 
 TEST_P(FaultEnumerationTest, EachCallMeetsTheFaultAsDocumented) {
@@ -556,34 +535,33 @@ TEST_P(FaultEnumerationTest, EachCallMeetsTheFaultAsDocumented) {
   const FileState before = StateOf(Path("events.ra"));
   const std::string trace_path = Path("trace");
 
-  const Outcome clean = RunTo(scenario.output, Injected({"QUORVEL_TRACE=" + trace_path}));
+  const Outcome clean = RunTo(scenario.output, InjectedOptions({TraceSetting(trace_path)}));
   ASSERT_TRUE(clean.result.exited) << "the clean run did not end by itself";
   ASSERT_EQ(clean.result.exit_status, 0);
-  const std::string clean_shown =
-      (scenario.output == Output::kTerminal ? kBanner : "") + TableBytes(kFixtureRows);
-  ASSERT_EQ(clean.shown, clean_shown);
-  ASSERT_EQ(clean.err, "");
-  ASSERT_EQ(StateOf(Path("events.ra")), before);
   const std::vector<TracedCall> calls = ParseTrace(ReadWholeFile(trace_path));
   ASSERT_NO_FATAL_FAILURE(LearnCleanRun(scenario.output, calls));
+  ASSERT_EQ(clean.shown, clean_.Clean().shown);
+  ASSERT_EQ(clean.err, "");
+  ASSERT_EQ(StateOf(Path("events.ra")), before);
 
-  const std::string call_name = CallName(scenario.call);
+  const std::string call_name = kCallNames[scenario.call];
   std::vector<std::size_t> positions;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].call == call_name) positions.push_back(i);
+    if (calls[i].call == scenario.call) positions.push_back(i);
   }
-  if (positions.empty()) GTEST_SKIP() << "a clean run makes no " << call_name << " calls";
+  ASSERT_FALSE(positions.empty()) << "a clean run makes no " << call_name << " calls";
   RecordProperty("fault_runs", static_cast<int>(positions.size()));
 
   for (std::size_t nth = 1; nth <= positions.size(); ++nth) {
     const TracedCall& call = calls[positions[nth - 1]];
     SCOPED_TRACE(call_name + " " + std::to_string(nth) + " of " + std::to_string(positions.size()) +
                  " (descriptor " + std::to_string(call.fd) + ", " + std::to_string(call.size) +
-                 " bytes" + (call.path != "-" ? ", " + call.path : std::string()) + ")");
+                 " bytes" +
+                 (call.path != fault_injection::kNoPath ? ", " + call.path : std::string()) + ")");
     const Expected expected = Expect(positions[nth - 1], scenario.fault);
     const Outcome run =
-        RunTo(scenario.output, Injected({"QUORVEL_FAULT=" + call_name + ":" + std::to_string(nth) +
-                                         ":" + InjectorAction(scenario.fault)}));
+        RunTo(scenario.output, InjectedOptions({FaultSetting(scenario.call, static_cast<long>(nth),
+                                                             InjectorAction(scenario.fault))}));
     EXPECT_FALSE(run.result.timed_out);
     EXPECT_TRUE(run.result.exited);
     EXPECT_EQ(run.result.exit_status, expected.status);
