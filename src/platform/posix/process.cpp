@@ -24,12 +24,14 @@ extern "C" void RecordBreak(int /*signal*/) { break_requested = 1; }
 }  // namespace
 
 void StartProcess() {
-  // A reader that goes away must show up as a failed write (EPIPE), not
-  // as a death by signal.
+  // A reader that goes away, and a file-size limit (ulimit -f), must show
+  // up as failed writes (EPIPE, EFBIG or a short count), not as a death by
+  // signal.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   // Ctrl-C. Without SA_RESTART, so that a read or write that waits on a
   // pipe or a terminal returns and the run can end.
