@@ -24,9 +24,14 @@ using PathBuffer = char[kMaxNameLength + 1];
 
 int OpenReadWrite(const char* path) {
   // Read and write access, as the host system opens its own files, though
-  // nothing is ever written; never O_CREAT or O_TRUNC.
+  // nothing is ever written; never O_CREAT or O_TRUNC. A FIFO is opened for
+  // reading only: as a writer of it, the program would never see its real
+  // writer's close, and the read at the end would wait for ever.
+  struct stat status;
+  const bool fifo = stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+  const int access = fifo ? O_RDONLY : O_RDWR;
   int fd;
-  do fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  do fd = open(path, access | O_NOCTTY | O_CLOEXEC);
   while (fd == -1 && errno == EINTR && !BreakRequested());
   return fd;
 }
