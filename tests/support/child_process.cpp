@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
@@ -40,7 +41,6 @@ enum Step : int {
   kStepStderr,
   kStepChdir,
   kStepSetFileSizeLimit,
-  kStepIgnoreSigxfsz,
   kStepSetgroups,
   kStepSetgid,
   kStepSetuid,
@@ -50,16 +50,23 @@ enum Step : int {
   kStepCount
 };
 
-const char* const kStepNames[kStepCount] = {
-    "setsid",          "open controlling terminal",
-    "ioctl TIOCSCTTY", "redirect stdin",
-    "redirect stdout", "redirect stderr",
-    "chdir",           "setrlimit RLIMIT_FSIZE",
-    "ignore SIGXFSZ",  "setgroups",
-    "setgid",          "setuid",
-    "sigprocmask",     "raise pending signal",
+const char* const kStepNames[] = {
+    "setsid",
+    "open controlling terminal",
+    "ioctl TIOCSCTTY",
+    "redirect stdin",
+    "redirect stdout",
+    "redirect stderr",
+    "chdir",
+    "setrlimit RLIMIT_FSIZE",
+    "setgroups",
+    "setgid",
+    "setuid",
+    "sigprocmask",
+    "raise pending signal",
     "execve",
 };
+static_assert(std::size(kStepNames) == kStepCount);
 
 struct ChildFailure {
   int step;
@@ -154,17 +161,8 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
   if (p.working_directory != nullptr && chdir(p.working_directory) < 0) {
     FailInChild(p.report_fd, kStepChdir);
   }
-  if (p.limit_file_size) {
-    if (setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
-      FailInChild(p.report_fd, kStepSetFileSizeLimit);
-    }
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    if (sigaction(SIGXFSZ, &ignore, nullptr) < 0) {
-      FailInChild(p.report_fd, kStepIgnoreSigxfsz);
-    }
+  if (p.limit_file_size && setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
+    FailInChild(p.report_fd, kStepSetFileSizeLimit);
   }
   if (p.change_ids) {
     if (setgroups(0, nullptr) < 0) FailInChild(p.report_fd, kStepSetgroups);

@@ -37,8 +37,10 @@ struct ChildOptions {
   // the child's process group is the terminal's foreground group. When empty,
   // the child has no controlling terminal at all.
   std::string controlling_terminal;
-  // >= 0: RLIMIT_FSIZE soft and hard limit, with SIGXFSZ ignored, so an
-  // oversized write fails with EFBIG instead of killing the child.
+  // >= 0: RLIMIT_FSIZE soft and hard limit, as `ulimit -f` sets it. SIGXFSZ
+  // keeps its default action, which kills at an oversized write, unless it
+  // is one of the ignored_signals; ignored, the write fails with EFBIG or
+  // comes back short.
   long long file_size_limit = -1;
   // Runs the child as the 'nobody' user with no supplementary groups. Only
   // done when the parent is root; otherwise the child keeps the parent's
