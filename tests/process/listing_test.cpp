@@ -1,13 +1,17 @@
 // The built program lists event files as a process: where it finds the
 // file, what it prints for each size of file, and that it leaves it alone.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -166,6 +170,51 @@ TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
     EXPECT_TRUE(run.result.exited);
     EXPECT_EQ(run.result.exit_status, c.status);
     EXPECT_EQ(run.out, c.expected);
+  }
+}
+
+// A FIFO named events.ra is read until its writer closes it: the rows of
+// the whole records, then the report of the read that gets nothing. A
+// program that opened it as a writer too would wait there for ever.
+TEST_F(ListingTest, FifoEndsWhenItsWriterCloses) {
+  const std::string three_records = kTwoRecords + kRecordB;
+  const std::string listed = Listing({kTwoRows[0], kTwoRows[1], kRowB}) + kShortReadReport;
+  struct Case {
+    const char* name;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"three records", three_records},
+      {"three records and part of a fourth", three_records + kRecordA.substr(0, 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = Path("events.ra");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ChildOptions options = Options();
+    int out = OpenForOutput(Path("listing"));
+    options.stdout_fd = out;
+    const pid_t child = StartChild(options);
+    CloseDescriptor(out);
+    ASSERT_NE(child, -1);
+    // A writer that does not wait gets the FIFO once the program has it
+    // open for reading.
+    int writer = -1;
+    EXPECT_TRUE(WaitUntil([&] {
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer != -1;
+    }));
+    if (writer != -1) {
+      EXPECT_EQ(write(writer, c.written.data(), c.written.size()),
+                static_cast<ssize_t>(c.written.size()));
+      CloseDescriptor(writer);
+    }
+    const ChildResult result = WaitForChild(child, std::chrono::seconds(10));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 100);
+    EXPECT_EQ(ReadWholeFile(Path("listing")), listed);
   }
 }
 

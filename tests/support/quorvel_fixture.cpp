@@ -85,8 +85,9 @@ void FifoEventFileTest::TearDown() {
 
 void FifoEventFileTest::Start(ChildOptions options) {
   ASSERT_EQ(mkfifo(Path("events.ra").c_str(), 0644), 0);
-  // Opened for reading and writing, as the program opens it, so that
-  // neither side waits for the other to open.
+  // Opened for reading and writing, so that the program's open finds a
+  // writer and does not wait, and the FIFO never ends: the program waits in
+  // its reads until the test feeds it or ends it.
   feed_ = open(Path("events.ra").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_NE(feed_, -1);
   if (options.stdout_fd == -1) {
