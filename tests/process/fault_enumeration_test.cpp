@@ -260,9 +260,11 @@ struct CleanRun {
 
   // The heading, the rule and the rows of the first `rows` records.
   std::string Table(std::size_t rows) const {
-    const std::vector<expected_output::Line> lines(listing.table.begin(),
-                                                   listing.table.begin() + 2 + rows);
-    return expected_output::TableBytes(lines);
+    std::size_t length = 0;
+    for (std::size_t line = 0; line < 2 + rows; ++line) {
+      length += expected_output::LineLength(listing.table[line]);
+    }
+    return WholeTable().substr(0, length);
   }
   std::string WholeTable() const { return expected_output::TableBytes(listing.table); }
   Expected Clean() const { return {0, banner + WholeTable()}; }
