@@ -10,20 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_listing.h"
 #include "flow/program_flow.h"
 #include "memory_platform.h"
+#include "model/expected_output.h"
 #include "output/standard_output_buffer.h"
 
 namespace {
 
+using expected_output::Line;
+using expected_output::Listing;
+using expected_output::WriteOperation;
 using memory_platform::Fail;
 using memory_platform::OutputKind;
 using memory_platform::RunRecord;
-
-constexpr std::size_t kOutputBufferSize = 128;
-constexpr std::string_view kScreen =
-    "Quorvel v1.00 - prints the host system's event schedule as a text table\r\n";
 
 const char* KindName(OutputKind kind) {
   switch (kind) {
@@ -65,10 +64,9 @@ std::string Sizes(const std::vector<std::size_t>& sizes) {
 
 // The table, then the report if any, then nothing: each line exactly as
 // long as its record predicts, ending in CR LF, and each cell its own bytes.
-void CheckStandardOutput(const ExpectedListing& expected, std::string_view output,
-                         OutputKind kind) {
+void CheckStandardOutput(const Listing& expected, std::string_view output, OutputKind kind) {
   std::size_t at = 0;
-  for (const ExpectedLine& line : expected.table) {
+  for (const Line& line : expected.table) {
     const std::size_t length = LineLength(line);
     if (output.size() - at < length) {
       FailRun(kind, line.name + ": the line should be " + std::to_string(length) + " bytes, only " +
@@ -79,13 +77,14 @@ void CheckStandardOutput(const ExpectedListing& expected, std::string_view outpu
       FailRun(kind, line.name + ": no CR LF where the " + std::to_string(length) +
                         "-byte line should end: " + Quoted(output.substr(at, length + 8)));
     }
-    for (const ExpectedCell& cell : line.cells) {
-      const std::string_view actual = output.substr(at, cell.text.size());
-      if (actual != cell.text) {
-        FailRun(kind, line.name + ", " + cell.what + ": expected " + Quoted(cell.text) + ", got " +
-                          Quoted(actual) + " in the line " + Quoted(output.substr(at, length)));
+    for (const WriteOperation& cell : line.operations) {
+      const std::string_view actual = output.substr(at, cell.bytes.size());
+      if (actual != cell.bytes) {
+        FailRun(kind, line.name + ", " + std::string(cell.what) + ": expected " +
+                          Quoted(cell.bytes) + ", got " + Quoted(actual) + " in the line " +
+                          Quoted(output.substr(at, length)));
       }
-      at += cell.text.size();
+      at += cell.bytes.size();
     }
   }
   const std::string_view rest = output.substr(at);
@@ -96,40 +95,32 @@ void CheckStandardOutput(const ExpectedListing& expected, std::string_view outpu
   }
 }
 
-// On a file the buffer goes out whenever it is full and once at the end;
-// on a character device each write operation goes out as it ends, and an
-// empty one not at all. The report bypasses the buffer a byte at a time.
-std::vector<std::size_t> ExpectedHandOvers(const ExpectedListing& expected, OutputKind kind) {
-  std::vector<std::size_t> sizes;
+expected_output::OutputKind ModelKind(OutputKind kind) {
   switch (kind) {
-    case OutputKind::kFile: {
-      std::size_t table = 0;
-      for (const ExpectedLine& line : expected.table) table += LineLength(line);
-      for (; table > kOutputBufferSize; table -= kOutputBufferSize) {
-        sizes.push_back(kOutputBufferSize);
-      }
-      if (table != 0) sizes.push_back(table);
-      break;
-    }
-    case OutputKind::kCharacterDevice:
-      for (const ExpectedLine& line : expected.table) {
-        for (const ExpectedCell& cell : line.cells) {
-          if (!cell.text.empty()) sizes.push_back(cell.text.size());
-        }
-      }
-      break;
+    case OutputKind::kFile: return expected_output::OutputKind::kFile;
+    case OutputKind::kCharacterDevice: return expected_output::OutputKind::kCharacterDevice;
   }
-  sizes.insert(sizes.end(), expected.report.size(), 1);
+  return expected_output::OutputKind::kFile;
+}
+
+// The sizes of the write()s the output rules give for this kind of
+// standard output.
+std::vector<std::size_t> ExpectedHandOvers(const Listing& expected, OutputKind kind) {
+  std::vector<std::size_t> sizes;
+  for (const expected_output::HandOver& hand_over : HandOvers(expected, ModelKind(kind))) {
+    sizes.push_back(hand_over.size);
+  }
   return sizes;
 }
 
-void CheckRun(const ExpectedListing& expected, const RunRecord& run, std::string_view file_name,
+void CheckRun(const Listing& expected, const RunRecord& run, std::string_view file_name,
               OutputKind kind) {
   if (run.exit_status != expected.exit_status) {
     FailRun(kind, "exit status " + std::to_string(run.exit_status) + ", expected " +
                       std::to_string(expected.exit_status));
   }
-  if (run.screen != kScreen) FailRun(kind, "the screen showed " + Quoted(run.screen));
+  if (run.screen != expected_output::kBanner)
+    FailRun(kind, "the screen showed " + Quoted(run.screen));
   if (run.open_names.size() != 1 || run.open_names[0] != file_name) {
     FailRun(kind,
             "expected one open of " + Quoted(file_name) + ", got " +
@@ -171,7 +162,7 @@ void ListOnce(std::span<const std::uint8_t> event_file, std::string_view home_di
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> event_file(data, size);
-  const ExpectedListing expected = ExpectListing(event_file);
+  const Listing expected = expected_output::ExpectListing(event_file);
 
   // RA unset for one run and a directory without its backslash for the
   // other; neither may change a byte of the listing.

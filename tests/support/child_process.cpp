@@ -4,39 +4,30 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
 
 namespace quorvel_test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Upper bound for the child's way from fork to exec; it only makes a few
 // system calls, so this is only reached if one of them hangs.
 constexpr std::chrono::seconds kSetupTimeout{20};
-
-// Upper bound for ReadAvailable while data keeps arriving.
-constexpr std::chrono::seconds kReadAvailableLimit{20};
 
 // The steps the child takes between fork and exec. A failed step's number
 // and errno are sent back to the parent, because the child must not write to
@@ -50,7 +41,6 @@ enum Step : int {
   kStepStderr,
   kStepChdir,
   kStepSetFileSizeLimit,
-  kStepIgnoreSigxfsz,
   kStepSetgroups,
   kStepSetgid,
   kStepSetuid,
@@ -60,16 +50,23 @@ enum Step : int {
   kStepCount
 };
 
-const char* const kStepNames[kStepCount] = {
-    "setsid",          "open controlling terminal",
-    "ioctl TIOCSCTTY", "redirect stdin",
-    "redirect stdout", "redirect stderr",
-    "chdir",           "setrlimit RLIMIT_FSIZE",
-    "ignore SIGXFSZ",  "setgroups",
-    "setgid",          "setuid",
-    "sigprocmask",     "raise pending signal",
+const char* const kStepNames[] = {
+    "setsid",
+    "open controlling terminal",
+    "ioctl TIOCSCTTY",
+    "redirect stdin",
+    "redirect stdout",
+    "redirect stderr",
+    "chdir",
+    "setrlimit RLIMIT_FSIZE",
+    "setgroups",
+    "setgid",
+    "setuid",
+    "sigprocmask",
+    "raise pending signal",
     "execve",
 };
+static_assert(std::size(kStepNames) == kStepCount);
 
 struct ChildFailure {
   int step;
@@ -164,17 +161,8 @@ void PlaceDescriptor(int source, int target, int report_fd, Step step) {
   if (p.working_directory != nullptr && chdir(p.working_directory) < 0) {
     FailInChild(p.report_fd, kStepChdir);
   }
-  if (p.limit_file_size) {
-    if (setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
-      FailInChild(p.report_fd, kStepSetFileSizeLimit);
-    }
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    if (sigaction(SIGXFSZ, &ignore, nullptr) < 0) {
-      FailInChild(p.report_fd, kStepIgnoreSigxfsz);
-    }
+  if (p.limit_file_size && setrlimit(RLIMIT_FSIZE, &p.file_size_limit) < 0) {
+    FailInChild(p.report_fd, kStepSetFileSizeLimit);
   }
   if (p.change_ids) {
     if (setgroups(0, nullptr) < 0) FailInChild(p.report_fd, kStepSetgroups);
@@ -239,25 +227,6 @@ bool LookUpNobody(uid_t& uid, gid_t& gid) {
   uid = found->pw_uid;
   gid = found->pw_gid;
   return true;
-}
-
-// poll's timeout for what is left until `deadline`, rounded up so that a
-// nearly expired deadline still gets one last short wait rather than none.
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = deadline - Clock::now();
-  if (left <= Clock::duration::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return static_cast<int>(std::min<long long>(ms, INT_MAX));
-}
-
-// The polling interval of the bounded waits.
-void SleepBriefly() {
-  const struct timespec interval = {0, 1000000};
-  nanosleep(&interval, nullptr);
-}
-
-void CloseQuietly(int fd) {
-  if (fd >= 0) close(fd);
 }
 
 // Reaps a child that is known to be ending or killed.
@@ -363,43 +332,32 @@ pid_t StartChild(const ChildOptions& options) {
     return -1;
   }
 
-  // The pipe reaches EOF at a successful exec (close-on-exec) and carries a
-  // ChildFailure otherwise.
-  ChildFailure failure{0, 0};
-  std::size_t received = 0;
-  bool setup_hung = false;
-  const Clock::time_point deadline = Clock::now() + kSetupTimeout;
-  while (received < sizeof failure) {
-    struct pollfd readable = {report[0], POLLIN, 0};
-    const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      setup_hung = ready == 0;
-      break;
-    }
-    const ssize_t n =
-        read(report[0], reinterpret_cast<char*>(&failure) + received, sizeof failure - received);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    received += static_cast<std::size_t>(n);
-  }
-  close(report[0]);
+  // The pipe reaches its end at a successful exec (close-on-exec) and
+  // carries a ChildFailure otherwise.
+  int report_end = report[0];
+  ReadStop report_stop;
+  report_stop.size = sizeof(ChildFailure);
+  report_stop.timeout = kSetupTimeout;
+  const ReadOutcome report_read = ReadFromDescriptor(report_end, report_stop);
+  CloseDescriptor(report_end);
 
-  if (setup_hung) {
+  if (report_read.end == ReadEnd::kTimedOut) {
     kill(pid, SIGKILL);
     ReapNow(pid, nullptr);
     ADD_FAILURE() << "StartChild: " << options.program << " did not reach exec in time";
     return -1;
   }
-  if (received == sizeof failure) {
+  if (report_read.end == ReadEnd::kSize) {
     ReapNow(pid, nullptr);
+    ChildFailure failure;
+    std::memcpy(&failure, report_read.bytes.data(), sizeof failure);
     const char* step =
         failure.step >= 0 && failure.step < kStepCount ? kStepNames[failure.step] : "unknown step";
     ADD_FAILURE() << "StartChild: " << options.program << ": " << step
                   << " failed: " << std::strerror(failure.error);
     return -1;
   }
-  if (received != 0) {
+  if (report_read.end != ReadEnd::kEndOfInput || !report_read.bytes.empty()) {
     kill(pid, SIGKILL);
     ReapNow(pid, nullptr);
     ADD_FAILURE() << "StartChild: " << options.program << ": garbled report from the child";
@@ -472,226 +430,6 @@ bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout) {
     if (Clock::now() >= deadline) return false;
     SleepBriefly();
   }
-}
-
-bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  for (;;) {
-    // The clock is read before trying, so a condition that became true just
-    // at the deadline still counts.
-    const bool expired = Clock::now() >= deadline;
-    if (predicate()) return true;
-    if (expired) return false;
-    SleepBriefly();
-  }
-}
-
-Pty OpenRawPty() {
-  Pty pty;
-  pty.master = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (pty.master < 0) {
-    ADD_FAILURE() << "OpenRawPty: /dev/ptmx: " << std::strerror(errno);
-    return pty;
-  }
-  char name[128];
-  if (grantpt(pty.master) != 0 || unlockpt(pty.master) != 0 ||
-      ptsname_r(pty.master, name, sizeof name) != 0) {
-    ADD_FAILURE() << "OpenRawPty: pty setup: " << std::strerror(errno);
-    ClosePty(pty);
-    return pty;
-  }
-  pty.slave_path = name;
-  pty.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (pty.slave < 0) {
-    ADD_FAILURE() << "OpenRawPty: " << name << ": " << std::strerror(errno);
-    ClosePty(pty);
-    return pty;
-  }
-  struct termios mode;
-  if (tcgetattr(pty.slave, &mode) != 0) {
-    ADD_FAILURE() << "OpenRawPty: tcgetattr: " << std::strerror(errno);
-    ClosePty(pty);
-    return pty;
-  }
-  cfmakeraw(&mode);
-  if (tcsetattr(pty.slave, TCSANOW, &mode) != 0) {
-    ADD_FAILURE() << "OpenRawPty: tcsetattr: " << std::strerror(errno);
-    ClosePty(pty);
-    return pty;
-  }
-  return pty;
-}
-
-void ClosePty(Pty& pty) {
-  CloseDescriptor(pty.slave);
-  CloseDescriptor(pty.master);
-  pty.slave_path.clear();
-}
-
-void CloseDescriptor(int& fd) {
-  CloseQuietly(fd);
-  fd = -1;
-}
-
-std::string ReadFor(int fd, std::size_t expected_size, std::chrono::milliseconds timeout) {
-  std::string received;
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (received.size() < expected_size) {
-    struct pollfd readable = {fd, POLLIN, 0};
-    const int ready = poll(&readable, 1, MillisecondsUntil(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      ADD_FAILURE() << "ReadFor: poll: " << std::strerror(errno);
-      break;
-    }
-    if (ready == 0) break;  // timed out
-    if ((readable.revents & POLLNVAL) != 0) {
-      ADD_FAILURE() << "ReadFor: descriptor " << fd << " is not open";
-      break;
-    }
-    char buffer[4096];
-    const std::size_t wanted = std::min(sizeof buffer, expected_size - received.size());
-    const ssize_t n = read(fd, buffer, wanted);
-    if (n > 0) {
-      received.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;  // EOF
-    } else if (errno == EINTR || errno == EAGAIN) {
-      if (Clock::now() >= deadline) break;
-    } else {
-      // EIO is how a pty master reports that no slave is open any more.
-      if (errno != EIO) {
-        ADD_FAILURE() << "ReadFor: read: " << std::strerror(errno);
-      }
-      break;
-    }
-  }
-  return received;
-}
-
-std::string ReadAvailable(int fd, std::chrono::milliseconds quiet) {
-  std::string received;
-  const Clock::time_point limit = Clock::now() + kReadAvailableLimit;
-  const int quiet_ms = static_cast<int>(std::min<long long>(quiet.count(), INT_MAX));
-  while (Clock::now() < limit) {
-    struct pollfd readable = {fd, POLLIN, 0};
-    const int ready = poll(&readable, 1, std::max(quiet_ms, 0));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      ADD_FAILURE() << "ReadAvailable: poll: " << std::strerror(errno);
-      break;
-    }
-    if (ready == 0) break;  // quiet for long enough
-    if ((readable.revents & POLLNVAL) != 0) {
-      ADD_FAILURE() << "ReadAvailable: descriptor " << fd << " is not open";
-      break;
-    }
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      received.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR && errno != EAGAIN) {
-      if (errno != EIO) {
-        ADD_FAILURE() << "ReadAvailable: read: " << std::strerror(errno);
-      }
-      break;
-    }
-  }
-  return received;
-}
-
-long PendingInputBytes(int fd) {
-  int count = 0;
-  if (ioctl(fd, FIONREAD, &count) != 0) return -1;
-  return count;
-}
-
-std::string MakeTemporaryDirectory() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-  pattern += "/quorvel-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "MakeTemporaryDirectory: mkdtemp " << pattern << ": " << std::strerror(errno);
-    return "";
-  }
-  std::string path(buffer.data());
-  if (chmod(path.c_str(), 0755) != 0) {
-    ADD_FAILURE() << "MakeTemporaryDirectory: chmod " << path << ": " << std::strerror(errno);
-  }
-  return path;
-}
-
-namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  (void)remove(path);
-  return 0;  // keep going whatever happened
-}
-
-}  // namespace
-
-void RemoveTree(const std::string& path) {
-  // A guard against a test passing on an empty result by mistake.
-  if (path.empty() || path == "/") return;
-  nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    ADD_FAILURE() << "WriteFile: " << path << ": " << std::strerror(errno);
-    return;
-  }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ADD_FAILURE() << "WriteFile: " << path << ": " << std::strerror(errno);
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (fchmod(fd, mode) != 0) {
-    ADD_FAILURE() << "WriteFile: chmod " << path << ": " << std::strerror(errno);
-  }
-  close(fd);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string contents;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      ADD_FAILURE() << "ReadFile: " << path << ": " << std::strerror(errno);
-    }
-    return contents;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ADD_FAILURE() << "ReadFile: " << path << ": " << std::strerror(errno);
-      break;
-    }
-    if (n == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return contents;
-}
-
-int OpenForOutput(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    ADD_FAILURE() << "OpenForOutput: " << path << ": " << std::strerror(errno);
-  }
-  return fd;
 }
 
 }  // namespace quorvel_test

@@ -5,10 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstddef>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quorvel_test {
@@ -40,8 +37,10 @@ struct ChildOptions {
   // the child's process group is the terminal's foreground group. When empty,
   // the child has no controlling terminal at all.
   std::string controlling_terminal;
-  // >= 0: RLIMIT_FSIZE soft and hard limit, with SIGXFSZ ignored, so an
-  // oversized write fails with EFBIG instead of killing the child.
+  // >= 0: RLIMIT_FSIZE soft and hard limit, as `ulimit -f` sets it. SIGXFSZ
+  // keeps its default action, which kills at an oversized write, unless it
+  // is one of the ignored_signals; ignored, the write fails with EFBIG or
+  // comes back short.
   long long file_size_limit = -1;
   // Runs the child as the 'nobody' user with no supplementary groups. Only
   // done when the parent is root; otherwise the child keeps the parent's
@@ -82,57 +81,5 @@ char ProcessState(pid_t pid);
 // Waits until the process is asleep in a blocking system call (state 'S').
 // Returns false on timeout or once the process is gone or a zombie.
 bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// Polls `predicate` until it is true; false on timeout. The predicate is
-// tried once more at the deadline.
-bool WaitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// A pseudo-terminal whose slave is in raw mode (cfmakeraw): no CR/LF
-// translation, so bytes are seen exactly as written, no echo, no line
-// editing, and no signals from control characters. Both ends are opened
-// O_RDWR|O_NOCTTY|O_CLOEXEC; the parent keeps the slave open so that the pty
-// stays alive and its input queue can be inspected. Both are -1 on failure.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string slave_path;
-};
-Pty OpenRawPty();
-void ClosePty(Pty& pty);
-
-// Closes fd if it is >= 0 and sets it to -1.
-void CloseDescriptor(int& fd);
-
-// Reads from fd (a pty master or a pipe) until `expected_size` bytes have
-// arrived, EOF or EIO, or the timeout. Never reads past `expected_size`, so
-// anything extra stays for a later read. Returns what arrived.
-std::string ReadFor(int fd, std::size_t expected_size,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// Reads what is available, stopping at EOF/EIO or once nothing has arrived
-// for `quiet` (0 = only what is already there). Gives up after 20 seconds
-// of continuous data.
-std::string ReadAvailable(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
-
-// Bytes waiting to be read on fd (FIONREAD), e.g. a pty slave's input queue
-// that the child should or should not have consumed. -1 on error. Bytes
-// written to a pty master reach the slave's queue asynchronously, so check
-// this with WaitUntil rather than right after the write.
-long PendingInputBytes(int fd);
-
-// mkdtemp under $TMPDIR or /tmp, then chmod 0755 so that 'nobody' can
-// traverse it. "" on failure.
-std::string MakeTemporaryDirectory();
-// Recursive delete that does not follow symlinks; errors are ignored, and
-// "" or "/" is refused.
-void RemoveTree(const std::string& path);
-// Creates or truncates, writes, then chmods to `mode` (so the umask and any
-// earlier mode do not matter).
-void WriteFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
-// The whole file; "" if it is missing.
-std::string ReadFile(const std::string& path);
-// O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, mode 0644. -1 on failure.
-int OpenForOutput(const std::string& path);
 
 }  // namespace quorvel_test

@@ -1,27 +1,17 @@
 // A preloaded library that makes one chosen call of the program fail or
 // come back short, and that records the calls the program makes, so the
-// real binary meets device errors it cannot be given any other way.
+// real binary meets device errors it cannot be given any other way:
 //
-//   LD_PRELOAD=libquorvel_fault_injector.so QUORVEL_FAULT=CALL:N:WHAT
+//   LD_PRELOAD=libquorvel_fault_injector.so QUORVEL_FAULT=... QUORVEL_TRACE=...
 //
-// acts on the Nth call (counting from 1) of CALL, one of open, read, write,
-// lseek, fstat and close. WHAT is an error number, which the call fails
-// with, or "short" or "one": a read or write of more than one byte then
-// moves only half the bytes asked for (rounded down) or a single byte.
-// Every other call goes through unchanged.
-//
-//   QUORVEL_TRACE=PATH
-//
-// writes one line per call to PATH when the program ends (through _exit or
-// exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes asked for (the
-// offset for lseek, 0 otherwise), RESULT the return value or minus the error
-// number, and PATH the name opened ("-" for the other calls; FD is -1 for
-// open).
+// The settings and the trace are described in fault_injection_protocol.h.
 //
 // Only calls made once main has started are counted, failed or traced, so
 // that the dynamic loader and the sanitizers' start-up never shift the
 // count; the sanitizers' own run-time makes system calls directly, never
 // through these functions.
+#include "support/fault_injection_protocol.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -35,8 +25,15 @@
 
 namespace {
 
-enum Call { kOpen, kRead, kWrite, kLseek, kFstat, kClose, kCallCount };
-const char* const kCallNames[kCallCount] = {"open", "read", "write", "lseek", "fstat", "close"};
+using fault_injection::Call;
+using fault_injection::kCallCount;
+using fault_injection::kCallNames;
+using fault_injection::kClose;
+using fault_injection::kFstat;
+using fault_injection::kLseek;
+using fault_injection::kOpen;
+using fault_injection::kRead;
+using fault_injection::kWrite;
 
 enum class Action { kPass, kFail, kHalfCount, kOneByte };
 
@@ -49,9 +46,9 @@ struct Fault {
 
 Fault ParseFault() {
   Fault fault;
-  const char* text = getenv("QUORVEL_FAULT");
+  const char* text = getenv(fault_injection::kFaultVariable);
   if (text == nullptr) return fault;
-  const char* colon = strchr(text, ':');
+  const char* colon = strchr(text, fault_injection::kFaultFieldSeparator);
   if (colon == nullptr) return fault;
   const std::size_t name_length = static_cast<std::size_t>(colon - text);
   for (int call = 0; call < kCallCount; ++call) {
@@ -62,11 +59,11 @@ Fault ParseFault() {
   }
   char* end = nullptr;
   fault.nth = strtol(colon + 1, &end, 10);
-  if (*end != ':') return Fault{};
+  if (*end != fault_injection::kFaultFieldSeparator) return Fault{};
   const char* what = end + 1;
-  if (strcmp(what, "short") == 0) {
+  if (strcmp(what, fault_injection::kHalfCount) == 0) {
     fault.action = Action::kHalfCount;
-  } else if (strcmp(what, "one") == 0) {
+  } else if (strcmp(what, fault_injection::kOneByte) == 0) {
     fault.action = Action::kOneByte;
   } else {
     fault.action = Action::kFail;
@@ -120,7 +117,7 @@ long long Trace(Call call, int fd, long long size, long long result, const char*
   entry.fd = fd;
   entry.size = size;
   entry.result = result < 0 ? -error : result;
-  strncpy(entry.path, path != nullptr ? path : "-", sizeof entry.path - 1);
+  strncpy(entry.path, path != nullptr ? path : fault_injection::kNoPath, sizeof entry.path - 1);
   entry.path[sizeof entry.path - 1] = '\0';
   errno = error;
   return result;
@@ -138,7 +135,7 @@ using WriteFunction = ssize_t(int, const void*, size_t);
 // trace is neither counted nor traced.
 void WriteTrace() {
   static bool written = false;
-  const char* path = getenv("QUORVEL_TRACE");
+  const char* path = getenv(fault_injection::kTraceVariable);
   if (written || path == nullptr) return;
   written = true;
   static auto* next_open = Next<OpenFunction>("open");
@@ -148,8 +145,9 @@ void WriteTrace() {
   for (std::size_t i = 0; i < trace_used; ++i) {
     const TraceEntry& entry = trace[i];
     char line[kTracedPathLength + 96];
-    const int length = snprintf(line, sizeof line, "%s %d %lld %lld %s\n", kCallNames[entry.call],
-                                entry.fd, entry.size, entry.result, entry.path);
+    const int length =
+        snprintf(line, sizeof line, fault_injection::kTraceLineFormat, kCallNames[entry.call],
+                 entry.fd, entry.size, entry.result, entry.path);
     if (length <= 0) continue;
     if (next_write(fd, line, static_cast<std::size_t>(length)) < 0) break;
   }

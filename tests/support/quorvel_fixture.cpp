@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
+
 namespace quorvel_test {
 
 FileState StateOf(const std::string& path) {
   FileState state;
-  state.bytes = ReadFile(path);
+  state.bytes = ReadWholeFile(path);
   struct stat status;
   if (stat(path.c_str(), &status) == 0) {
     state.modified_seconds = status.st_mtim.tv_sec;
@@ -40,7 +43,7 @@ void QuorvelTest::WriteScratchFile(const std::string& relative, const std::strin
                                    mode_t mode) const {
   const std::size_t slash = relative.rfind('/');
   if (slash != std::string::npos) MakeDirectory(relative.substr(0, slash));
-  WriteFile(Path(relative), bytes, mode);
+  WriteWholeFile(Path(relative), bytes, mode);
 }
 
 ChildOptions QuorvelTest::Options(std::vector<std::string> environment) const {
@@ -63,8 +66,8 @@ QuorvelRun QuorvelTest::Run(const ChildOptions& options) const {
   run.result = RunChild(captured);
   close(out);
   close(err);
-  run.out = ReadFile(out_path);
-  run.err = ReadFile(err_path);
+  run.out = ReadWholeFile(out_path);
+  run.err = ReadWholeFile(err_path);
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return run;
@@ -82,8 +85,9 @@ void FifoEventFileTest::TearDown() {
 
 void FifoEventFileTest::Start(ChildOptions options) {
   ASSERT_EQ(mkfifo(Path("events.ra").c_str(), 0644), 0);
-  // Opened for reading and writing, as the program opens it, so that
-  // neither side waits for the other to open.
+  // Opened for reading and writing, so that the program's open finds a
+  // writer and does not wait, and the FIFO never ends: the program waits in
+  // its reads until the test feeds it or ends it.
   feed_ = open(Path("events.ra").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_NE(feed_, -1);
   if (options.stdout_fd == -1) {

@@ -9,7 +9,8 @@
 
 #include "event_writer.h"
 #include "support/child_process.h"
-#include "support/expected_output.h"
+#include "support/scratch_files.h"
+#include "support/shared_cases.h"
 
 namespace quorvel_test {
 
@@ -69,7 +70,7 @@ class FifoEventFileTest : public QuorvelTest {
   // Waits for the program to end.
   ChildResult End();
 
-  std::string Listed() const { return ReadFile(Path("listing")); }
+  std::string Listed() const { return ReadWholeFile(Path("listing")); }
 
   int feed_ = -1;
   int out_ = -1;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/expected_output.h"
+#include "support/shared_cases.h"
 
 namespace quorvel_test {
 

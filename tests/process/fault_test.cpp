@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "support/descriptors.h"
+#include "support/injected_faults.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -14,20 +18,21 @@ namespace {
 
 using FaultTest = QuorvelTest;
 
-ChildOptions WithFault(ChildOptions options, const std::string& call, int nth, int error) {
-  options.environment.push_back("LD_PRELOAD=" QUORVEL_FAULT_INJECTOR);
-  options.environment.push_back("QUORVEL_FAULT=" + call + ":" + std::to_string(nth) + ":" +
-                                std::to_string(error));
-  // The sanitizers' run-time would rather be loaded first.
-  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return options;
+using fault_injection::Call;
+using fault_injection::kClose;
+using fault_injection::kFstat;
+using fault_injection::kRead;
+using fault_injection::kWrite;
+
+ChildOptions WithFault(ChildOptions options, Call call, int nth, int error) {
+  return Injected(std::move(options), {FaultSetting(call, nth, error)});
 }
 
 TEST_F(FaultTest, DeviceErrorsOnAFile) {
   WriteScratchFile("events.ra", kTwoRecords);
   struct Case {
     const char* name;
-    const char* call;
+    Call call;
     int nth;
     int error;
     int status;
@@ -36,17 +41,17 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
   // Standard output is a file: its first hand-over is the full buffer, at
   // byte 128, in the status cell of the second row.
   const Case cases[] = {
-      {"write-protected", "write", 1, EROFS, 150, "Runtime error 150 at 0002:0621.\r\n"},
-      {"disk full", "write", 1, ENOSPC, 101, "Runtime error 101 at 0002:0621.\r\n"},
-      {"over quota", "write", 1, EDQUOT, 101, "Runtime error 101 at 0002:0621.\r\n"},
-      {"unknown unit", "read", 1, ENXIO, 151, Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
-      {"unknown device", "read", 1, ENODEV, 151,
+      {"write-protected", kWrite, 1, EROFS, 150, "Runtime error 150 at 0002:0621.\r\n"},
+      {"disk full", kWrite, 1, ENOSPC, 101, "Runtime error 101 at 0002:0621.\r\n"},
+      {"over quota", kWrite, 1, EDQUOT, 101, "Runtime error 101 at 0002:0621.\r\n"},
+      {"unknown unit", kRead, 1, ENXIO, 151, Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
+      {"unknown device", kRead, 1, ENODEV, 151,
        Listing({}) + "Runtime error 151 at 0002:0610.\r\n"},
-      {"drive not ready", "read", 1, ENOMEDIUM, 152,
+      {"drive not ready", kRead, 1, ENOMEDIUM, 152,
        Listing({}) + "Runtime error 152 at 0002:0610.\r\n"},
-      {"general failure on close", "close", 1, EIO, 162,
+      {"general failure on close", kClose, 1, EIO, 162,
        Listing({kTwoRows[0], kTwoRows[1]}) + "Runtime error 162 at 0002:0700.\r\n"},
-      {"any other error is its own number", "read", 1, EACCES, 13,
+      {"any other error is its own number", kRead, 1, EACCES, 13,
        Listing({}) + "Runtime error 013 at 0002:0610.\r\n"},
   };
   for (const Case& c : cases) {
@@ -74,7 +79,7 @@ TEST_F(FaultTest, FailureOfALaterBlockKeepsTheRowsBeforeIt) {
   for (std::size_t i = 0; i < kRecordsInFirstBlock; ++i) expected += kOneRow + "\r\n";
   expected += "Runtime error 162 at 0002:0610.\r\n";
 
-  const QuorvelRun run = Run(WithFault(Options(), "read", 2, EIO));
+  const QuorvelRun run = Run(WithFault(Options(), kRead, 2, EIO));
   EXPECT_EQ(run.result.exit_status, 162);
   EXPECT_EQ(run.out, expected);
 }
@@ -97,7 +102,7 @@ TEST_F(FaultTest, InterruptedStatusQueryIsAskedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QuorvelRun run = Run(WithFault(Options(), "fstat", c.nth, EINTR));
+    const QuorvelRun run = Run(WithFault(Options(), kFstat, c.nth, EINTR));
     EXPECT_TRUE(run.result.exited);
     EXPECT_EQ(run.result.exit_status, 0);
     EXPECT_EQ(run.out, Listing({kTwoRows[0], kTwoRows[1]}));
@@ -126,7 +131,7 @@ TEST_F(FaultTest, DeviceErrorsOnATerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pty pty = OpenRawPty();
-    ChildOptions options = WithFault(Options(), "write", c.nth, c.error);
+    ChildOptions options = WithFault(Options(), kWrite, c.nth, c.error);
     options.stdout_fd = pty.slave;
     const QuorvelRun run = Run(options);
     EXPECT_EQ(run.result.exit_status, c.status);

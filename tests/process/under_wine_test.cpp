@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -109,6 +112,7 @@ TEST_F(WineOutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
     SCOPED_TRACE(c.name);
     ChildOptions options = UnderWine(Options(), scratch_);
     options.file_size_limit = c.limit;
+    options.ignored_signals = {SIGXFSZ};
     const QuorvelRun run = Run(options);
     // A write that takes nothing at all fails with EFBIG, which Wine reports
     // as a general failure; a full disk would be ERROR_DISK_FULL, 101.

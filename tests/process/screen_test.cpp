@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {

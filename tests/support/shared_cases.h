@@ -1,5 +1,6 @@
-// What the program writes, as the tests of it as a process expect it on
-// every platform.
+// The records, rows and cases that the process tests of every platform
+// share, with the lines of the output model as strings. The rows are
+// written out by hand; the model's own tests hold it against them.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,13 @@
 #include <vector>
 
 #include "event_writer.h"
+#include "model/expected_output.h"
 
 namespace quorvel_test {
 
-inline const std::string kBanner =
-    "Quorvel v1.00 - prints the host system's event schedule as a text table\r\n";
-inline constexpr char kHeading[] = "STA Start EL  SMTWTFS Forced  Last Run\r\n";
-inline const std::string kRule = std::string(44, '-') + "\r\n";
+inline const std::string kBanner(expected_output::kBanner);
+inline const std::string kHeading(expected_output::kHeading);
+inline const std::string kRule(expected_output::kRule);
 
 // The heading, the rule and `rows`, each row given without its line end.
 inline std::string Listing(std::initializer_list<std::string> rows) {
@@ -41,8 +42,9 @@ inline const std::string kRecordB = EncodeEventRecord({2, "23:30", 17, 0x41, 1, 
 inline const std::string kRowB = "DIS 23:30 017 X-----X  ****   20.12.26";
 
 // The one line of a failed open, and the report of a short record.
-inline const std::string kReadError = "ReadERROR\r\n";
-inline const std::string kShortReadReport = "Runtime error 100 at 0002:0610.\r\n";
+inline const std::string kReadError(expected_output::kReadError);
+inline const std::string kShortReadReport =
+    expected_output::Report(expected_output::kShortReadStatus, expected_output::site::kReadRecord);
 
 // How the size of the file decides where the listing ends, on every platform.
 struct FileSizeCase {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/descriptors.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -57,7 +58,7 @@ TEST_F(LoadTest, SixtyFourRunsAtOnceListTheSameBytesAsOne) {
     EXPECT_FALSE(result.timed_out);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(ReadFile(Path("listing." + std::to_string(i))), single.out);
+    EXPECT_EQ(ReadWholeFile(Path("listing." + std::to_string(i))), single.out);
   }
   EXPECT_EQ(StateOf(Path("events.ra")), before);
 }

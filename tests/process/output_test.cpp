@@ -1,12 +1,16 @@
 // Standard output of the built program: closed, a full device, a pipe whose
 // reader went away, a file that fills up, and a terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -83,22 +87,38 @@ TEST_F(OutputTest, PipeGetsTheSameBytesAsAFile) {
   EXPECT_EQ(piped, to_file.out);
 }
 
+// A file-size limit, set as `ulimit -f` sets it, stands in for the full
+// disk. A shell leaves SIGXFSZ at its default action, which would kill the
+// program at the write that crosses the limit; a parent may also have left
+// it ignored. Either way the write fails, and the run ends as documented.
 TEST_F(OutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
   WriteScratchFile("events.ra", TenRecords());
   const QuorvelRun clean = Run();
   ASSERT_EQ(clean.result.exit_status, 0);
   ASSERT_EQ(clean.out.size(), 486u);
-  for (const FullDiskCase& c : kFullDiskCases) {
-    SCOPED_TRACE(c.name);
-    ChildOptions options = Options();
-    options.file_size_limit = c.limit;
-    const QuorvelRun run = Run(options);
-    EXPECT_TRUE(run.result.exited);
-    EXPECT_EQ(run.result.exit_status, c.status);
-    // What reached the file is the output up to the limit, and the report
-    // never fits behind it.
-    EXPECT_EQ(run.out, clean.out.substr(0, static_cast<std::size_t>(c.limit)));
-    EXPECT_EQ(run.err, "");
+  struct Start {
+    const char* name;
+    std::vector<int> ignored_signals;
+  };
+  const Start starts[] = {
+      {"SIGXFSZ at its default action, as a shell leaves it", {}},
+      {"SIGXFSZ ignored", {SIGXFSZ}},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    for (const FullDiskCase& c : kFullDiskCases) {
+      SCOPED_TRACE(c.name);
+      ChildOptions options = Options();
+      options.file_size_limit = c.limit;
+      options.ignored_signals = start.ignored_signals;
+      const QuorvelRun run = Run(options);
+      EXPECT_TRUE(run.result.exited) << "killed by signal " << run.result.signal;
+      EXPECT_EQ(run.result.exit_status, c.status);
+      // What reached the file is the output up to the limit, and the report
+      // never fits behind it.
+      EXPECT_EQ(run.out, clean.out.substr(0, static_cast<std::size_t>(c.limit)));
+      EXPECT_EQ(run.err, "");
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {

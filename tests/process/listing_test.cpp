@@ -1,13 +1,17 @@
 // The built program lists event files as a process: where it finds the
 // file, what it prints for each size of file, and that it leaves it alone.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/bounded_wait.h"
+#include "support/descriptors.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -20,7 +24,7 @@ TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   const QuorvelRun run = Run(Options({"RA=" + examples}));
   EXPECT_TRUE(run.result.exited);
   EXPECT_EQ(run.result.exit_status, 0);
-  EXPECT_EQ(run.out, ReadFile(examples + "/listing.txt"));
+  EXPECT_EQ(run.out, ReadWholeFile(examples + "/listing.txt"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -37,7 +41,7 @@ TEST_F(ListingTest, ExampleScheduleIsWhatTheRecordWriterMakes) {
   close(in);
   close(out);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(ReadFile(Path("made.ra")), ReadFile(examples + "/events.ra"));
+  EXPECT_EQ(ReadWholeFile(Path("made.ra")), ReadWholeFile(examples + "/events.ra"));
 }
 
 // Where the file is looked for. Every case puts record A where it should be
@@ -169,6 +173,51 @@ TEST_F(ListingTest, SizeOfTheFileDecidesTheEnd) {
   }
 }
 
+// A FIFO named events.ra is read until its writer closes it: the rows of
+// the whole records, then the report of the read that gets nothing. A
+// program that opened it as a writer too would wait there for ever.
+TEST_F(ListingTest, FifoEndsWhenItsWriterCloses) {
+  const std::string three_records = kTwoRecords + kRecordB;
+  const std::string listed = Listing({kTwoRows[0], kTwoRows[1], kRowB}) + kShortReadReport;
+  struct Case {
+    const char* name;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"three records", three_records},
+      {"three records and part of a fourth", three_records + kRecordA.substr(0, 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = Path("events.ra");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ChildOptions options = Options();
+    int out = OpenForOutput(Path("listing"));
+    options.stdout_fd = out;
+    const pid_t child = StartChild(options);
+    CloseDescriptor(out);
+    ASSERT_NE(child, -1);
+    // A writer that does not wait gets the FIFO once the program has it
+    // open for reading.
+    int writer = -1;
+    EXPECT_TRUE(WaitUntil([&] {
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer != -1;
+    }));
+    if (writer != -1) {
+      EXPECT_EQ(write(writer, c.written.data(), c.written.size()),
+                static_cast<ssize_t>(c.written.size()));
+      CloseDescriptor(writer);
+    }
+    const ChildResult result = WaitForChild(child, std::chrono::seconds(10));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 100);
+    EXPECT_EQ(ReadWholeFile(Path("listing")), listed);
+  }
+}
+
 TEST_F(ListingTest, ArgumentsChangeNothing) {
   WriteScratchFile("events.ra", kRecordA + kRecordB);
   ChildOptions options = Options();
@@ -199,7 +248,7 @@ TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
   // A copy in the scratch directory, which 'nobody' can reach wherever the
   // build directory lies.
   options.program = Path("quorvel");
-  WriteFile(options.program, ReadFile(QUORVEL_BINARY), 0755);
+  WriteWholeFile(options.program, ReadWholeFile(QUORVEL_BINARY), 0755);
   const QuorvelRun read_only = Run(options);
   EXPECT_EQ(read_only.result.exit_status, 1);
   EXPECT_EQ(read_only.out, kReadError);

@@ -1,0 +1,33 @@
+// How the tests talk to the preloaded fault injector: the calls it knows,
+// the environment variables it reads, and the trace it writes. Included by
+// the injector and by the tests, so the two cannot drift apart.
+#pragma once
+
+namespace fault_injection {
+
+// The calls the injector counts, can fail and traces, and their names in
+// the settings and in the trace.
+enum Call : int { kOpen, kRead, kWrite, kLseek, kFstat, kClose, kCallCount };
+inline constexpr const char* kCallNames[kCallCount] = {"open",  "read",  "write",
+                                                       "lseek", "fstat", "close"};
+
+// QUORVEL_FAULT=CALL:N:WHAT acts on the Nth call (counting from 1) of
+// CALL. WHAT is an error number, which the call fails with, or one of the
+// short counts below. Every other call goes through unchanged.
+inline constexpr char kFaultVariable[] = "QUORVEL_FAULT";
+inline constexpr char kFaultFieldSeparator = ':';
+// A read or write of more than one byte moves only half the bytes asked
+// for (rounded down), or a single byte.
+inline constexpr char kHalfCount[] = "short";
+inline constexpr char kOneByte[] = "one";
+
+// QUORVEL_TRACE=PATH writes one line per call to PATH when the program ends
+// (through _exit or exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes
+// asked for (the offset for lseek, 0 otherwise), RESULT the return value or
+// minus the error number, and PATH the name opened (kNoPath for the other
+// calls; FD is -1 for open).
+inline constexpr char kTraceVariable[] = "QUORVEL_TRACE";
+inline constexpr char kTraceLineFormat[] = "%s %d %lld %lld %s\n";
+inline constexpr char kNoPath[] = "-";
+
+}  // namespace fault_injection
