@@ -27,7 +27,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorvel developers <developers@quorvel.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the event schedule of a host system as a text table")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging_source_dir}/description.txt)
-set(CPACK_PACKAGE_DIRECTORY ${QUORVEL_PACKAGE_DIR})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_OUTPUT_FILE_PREFIX ${QUORVEL_PACKAGE_DIR})
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -59,4 +60,77 @@ if(QUORVEL_LINTIAN)
            COMMAND ${QUORVEL_LINTIAN} --fail-on error,warning --info ${QUORVEL_DEB})
 else()
   message(STATUS "lintian check of the Debian package left out: it needs lintian")
+endif()
+
+# The zips for Windows and DOS: each holds the program and a README.TXT,
+# made here from packaging/readme/ with CR LF line ends. Each is made when
+# its cross-compiler is installed and said to be left out when it is not.
+find_program(QUORVEL_ZIP zip)
+find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+include(ExternalProject)
+
+# Writes a README.TXT from a template of packaging/readme/, which may use
+# the example's listing and the shared description of the file format.
+function(quorvel_write_readme template output)
+  set(QUORVEL_VERSION ${PROJECT_VERSION})
+  set(listing_file ${PROJECT_SOURCE_DIR}/examples/listing.txt)
+  set(format_file ${packaging_source_dir}/readme/file-format.txt)
+  set(template_file ${packaging_source_dir}/readme/${template})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${listing_file} ${format_file} ${template_file})
+  file(READ ${listing_file} listing)
+  string(REPLACE "\r\n" "\n" listing "${listing}")
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" "\n    " QUORVEL_README_LISTING "    ${listing}")
+  file(READ ${format_file} QUORVEL_README_FILE_FORMAT)
+  string(REGEX REPLACE "\n$" "" QUORVEL_README_FILE_FORMAT "${QUORVEL_README_FILE_FORMAT}")
+  file(READ ${template_file} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${output} "${text}")
+endfunction()
+
+# Adds a target, part of the build, that makes a zip in packages/ from
+# files given as from=NAME.
+function(quorvel_add_zip target archive)
+  cmake_parse_arguments(PARSE_ARGV 2 zip "DOS" "" "FILES;DEPENDS")
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -DZIP=${QUORVEL_ZIP} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${archive}
+            -DSTAGING=${CMAKE_BINARY_DIR}/${target} "-DFILES=${zip_FILES}" -DDOS=${zip_DOS}
+            -P ${packaging_source_dir}/make_zip.cmake
+    VERBATIM)
+  add_dependencies(${target} ${zip_DEPENDS})
+endfunction()
+
+if(QUORVEL_MINGW_CXX AND QUORVEL_ZIP)
+  # The optimised program, stripped by its own toolchain's strip.
+  set(windows_build ${CMAKE_BINARY_DIR}/windows)
+  ExternalProject_Add(quorvel_windows_release
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${windows_build}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+               -DQUORVEL_WERROR=${QUORVEL_WERROR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ${CMAKE_COMMAND} --install ${windows_build} --strip --prefix ${windows_build}/installed)
+  quorvel_write_readme(windows.txt ${CMAKE_BINARY_DIR}/readme/windows/README.TXT)
+  set(QUORVEL_WINDOWS_ZIP quorvel-${PROJECT_VERSION}-windows-x86_64.zip)
+  quorvel_add_zip(windows_zip ${QUORVEL_WINDOWS_ZIP}
+    FILES ${windows_build}/installed/bin/quorvel.exe=quorvel.exe
+          ${CMAKE_BINARY_DIR}/readme/windows/README.TXT=README.TXT
+    DEPENDS quorvel_windows_release)
+  find_program(QUORVEL_WINE wine)
+  if(QUORVEL_WINE)
+    set(wine_arguments -DWINE_RUN=${PROJECT_SOURCE_DIR}/cmake/wine-run
+                       -DWINE_PREFIX=${windows_build}/wine-prefix -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
+  else()
+    message(STATUS "The Windows zip's program is not run: that needs wine")
+  endif()
+  add_test(NAME WindowsZipHoldsTheProgramAndItsReadme
+           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_WINDOWS_ZIP}
+                   -DPROGRAM=quorvel.exe -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/windows
+                   ${wine_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+else()
+  message(STATUS "Windows zip left out: it needs x86_64-w64-mingw32-g++-posix and zip")
 endif()

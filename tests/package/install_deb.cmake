@@ -142,8 +142,8 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "RA=${SOURCE_DIR}/examples"
                         setsid --wait "${root}/usr/bin/quorvel"
                 OUTPUT_FILE "${WORK_DIR}/listing.txt" RESULT_VARIABLE status)
-file(READ "${WORK_DIR}/listing.txt" listing)
-file(READ "${SOURCE_DIR}/examples/listing.txt" committed_listing)
+file(SHA256 "${WORK_DIR}/listing.txt" listing)
+file(SHA256 "${SOURCE_DIR}/examples/listing.txt" committed_listing)
 if(NOT status EQUAL 0 OR NOT listing STREQUAL committed_listing)
   message(FATAL_ERROR "the installed quorvel ended with ${status} and listed "
                       "${WORK_DIR}/listing.txt, not examples/listing.txt")
