@@ -134,3 +134,37 @@ if(QUORVEL_MINGW_CXX AND QUORVEL_ZIP)
 else()
   message(STATUS "Windows zip left out: it needs x86_64-w64-mingw32-g++-posix and zip")
 endif()
+
+# The DOS program comes from a build of the `dos` preset inside this tree,
+# made with Release and without the tests. It is configured here and now,
+# so that a missing DOS toolchain is known, and said, before anything is
+# built.
+set(dos_build ${CMAKE_BINARY_DIR}/dos)
+execute_process(COMMAND ${CMAKE_COMMAND} --list-presets WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE configure_presets)
+if(NOT configure_presets MATCHES "\"dos\"")
+  message(STATUS "DOS zip left out: this tree has no dos preset to build the DOS program with")
+elseif(NOT QUORVEL_ZIP)
+  message(STATUS "DOS zip left out: it needs zip")
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} --preset dos -B ${dos_build} -DCMAKE_BUILD_TYPE=Release
+                          -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE dos_status
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/dos-configure.log
+                  ERROR_FILE ${CMAKE_BINARY_DIR}/dos-configure.log)
+  if(NOT dos_status EQUAL 0)
+    message(STATUS "DOS zip left out: the dos preset does not configure here (is the DOS "
+                   "toolchain installed?); see ${CMAKE_BINARY_DIR}/dos-configure.log")
+  else()
+    add_custom_target(quorvel_dos_release COMMAND ${CMAKE_COMMAND} --build ${dos_build} USES_TERMINAL)
+    quorvel_write_readme(dos.txt ${CMAKE_BINARY_DIR}/readme/dos/README.TXT)
+    set(QUORVEL_DOS_ZIP quorvel-${PROJECT_VERSION}-dos.zip)
+    quorvel_add_zip(dos_zip ${QUORVEL_DOS_ZIP} DOS
+      FILES ${dos_build}/QUORVEL.COM=QUORVEL.COM ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=README.TXT
+      DEPENDS quorvel_dos_release)
+    add_test(NAME DosZipHoldsTheProgramAndItsReadme
+             COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_DOS_ZIP}
+                     -DPROGRAM=QUORVEL.COM -DDOS=ON -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/dos
+                     -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+  endif()
+endif()

@@ -85,14 +85,18 @@ endif()
 
 if(DOS)
   foreach(name IN LISTS names)
-    if(NOT name MATCHES "^[A-Z0-9_]{1,8}(\\.[A-Z0-9_]{1,3})?$")
+    # Upper-case letters, digits and underscores: up to 8, a dot, up to 3.
+    string(REGEX MATCH "^([A-Z0-9_]+)(\\.([A-Z0-9_]+))?$" short_name "${name}")
+    string(LENGTH "${CMAKE_MATCH_1}" base_length)
+    string(LENGTH "${CMAKE_MATCH_3}" extension_length)
+    if(NOT short_name OR base_length GREATER 8 OR extension_length GREATER 3)
       message(FATAL_ERROR "${name} is not an 8.3 name")
     endif()
   endforeach()
   # "Version made by" of each entry of the central directory: its high
   # byte is the system whose attributes the entry holds, 0 for MS-DOS.
   file(READ "${ARCHIVE}" archive_hex HEX)
-  string(REGEX MATCHALL "504b0102....(..)" made_by "${archive_hex}")
+  string(REGEX MATCHALL "504b0102..(..)" made_by "${archive_hex}")
   list(LENGTH made_by entries)
   list(LENGTH names expected_entries)
   foreach(entry IN LISTS made_by)
