@@ -16,7 +16,7 @@ set(packaging_source_dir ${PROJECT_SOURCE_DIR}/packaging)
 
 # Debian's documentation for every package: the copyright file in the
 # machine-readable format, and the changelog (compressed at packaging time,
-# with the manual pages, by compress_documentation.cmake).
+# with the manual pages, by finish_debian_tree.cmake).
 install(FILES ${packaging_source_dir}/copyright ${packaging_source_dir}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -66,6 +66,11 @@ endif()
 # made here from packaging/readme/ with CR LF line ends. Each is made when
 # its cross-compiler is installed and said to be left out when it is not.
 find_program(QUORVEL_ZIP zip)
+# A zip left out now must not be mistaken for one made now.
+file(GLOB old_zips ${QUORVEL_PACKAGE_DIR}/*.zip)
+if(old_zips)
+  file(REMOVE ${old_zips})
+endif()
 find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 include(ExternalProject)
 
@@ -148,7 +153,7 @@ elseif(NOT QUORVEL_ZIP)
   message(STATUS "DOS zip left out: it needs zip")
 else()
   execute_process(COMMAND ${CMAKE_COMMAND} --preset dos -B ${dos_build} -DCMAKE_BUILD_TYPE=Release
-                          -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+                          -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=${QUORVEL_WERROR}
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE dos_status
                   OUTPUT_FILE ${CMAKE_BINARY_DIR}/dos-configure.log
                   ERROR_FILE ${CMAKE_BINARY_DIR}/dos-configure.log)
