@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_flow.h"
-#include "app/standard_output_buffer.h"
 #include "expected_listing.h"
+#include "flow/program_flow.h"
 #include "memory_platform.h"
+#include "output/standard_output_buffer.h"
 
 namespace {
 
@@ -153,7 +153,11 @@ void CheckRun(const ExpectedListing& expected, const RunRecord& run, std::string
 
 void ListOnce(std::span<const std::uint8_t> event_file, std::string_view home_dir,
               std::string_view file_name, OutputKind kind, RunRecord* run) {
-  memory_platform::RunUntilExit({event_file, file_name, home_dir, kind}, RunProgram, run);
+  // On a file the event file comes in short reads, on a device in whole
+  // blocks: the read-ahead must give the same records either way.
+  const bool short_reads = kind == OutputKind::kFile;
+  memory_platform::RunUntilExit({event_file, file_name, home_dir, kind, short_reads}, RunProgram,
+                                run);
   // The program's state lives in globals for the whole process: the output
   // target, HomeDir and the record buffer are set by the flow before each
   // use, the buffer's kind when standard output is bound. Only the

@@ -1,5 +1,6 @@
-// The platform interface served from memory, for the fuzzer. It stands in
-// for src/platform/posix/ and is linked instead of it.
+// The platform served from memory, for the fuzzer: the primitives and the
+// process and screen calls stand in for src/platform/posix/, under the
+// platform's own shared rules.
 #include "memory_platform.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "events/event_record.h"
 #include "events/event_table.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "text/short_text.h"
 
@@ -21,7 +23,7 @@ using memory_platform::OutputKind;
 using memory_platform::RunRecord;
 using memory_platform::RunSetup;
 
-// ExitProcess leaves the program with a longjmp back into RunUntilExit.
+// EndProcess leaves the program with a longjmp back into RunUntilExit.
 // That skips the destructors of everything on the program's frames, which
 // is only sound while none of them has one: the program holds its texts,
 // rows, records and file handle by value and allocates nothing, and these
@@ -32,7 +34,12 @@ static_assert(std::is_trivially_destructible_v<EventRecord>);
 static_assert(std::is_trivially_destructible_v<platform::FileHandle>);
 
 // The handle's native value while the event file is open.
-constexpr std::intptr_t kOpenFile = 3;
+constexpr platform::NativeFile kOpenFile = 3;
+
+// A small block, so that records straddle its refills often.
+char read_ahead_block[64];
+std::size_t read_position = 0;  // the bytes of the file read so far
+std::size_t reads = 0;          // reads since the open
 
 std::jmp_buf exit_point;
 RunSetup setup;
@@ -54,12 +61,12 @@ void RequireStarted(const char* call) {
   std::abort();
 }
 
-void RequireOpen(const platform::FileHandle* file, const char* call) {
+void RequireOpen(platform::NativeFile file, const char* call) {
   RequireStarted(call);
-  if (file_open && file->native == kOpenFile) return;
+  if (file_open && file == kOpenFile) return;
   (void)std::fprintf(stderr,
                      "quorvel_fuzz: platform::%s on a handle that is not open (native %lld)\n",
-                     call, static_cast<long long>(file->native));
+                     call, static_cast<long long>(file));
   std::abort();
 }
 
@@ -78,7 +85,7 @@ void RunUntilExit(const RunSetup& run_setup, void (*program)(), RunRecord* run_r
   // The program is built without exceptions; the jump is how it ends here.
   if (setjmp(exit_point) == 0) {  // NOLINT(cert-err52-cpp)
     program();
-    Fail("the program returned instead of ending through ExitProcess");
+    Fail("the program returned instead of ending through EndProcess");
   }
 }
 
@@ -102,9 +109,9 @@ void StartProcess() {
 
 bool BreakRequested() { return false; }
 
-void ExitProcess(int status) {
-  RunRecord& run = Recording("ExitProcess");
-  if (run.exit_status != -1) Fail("ExitProcess called twice");
+void EndProcess(int status) {
+  RunRecord& run = Recording("EndProcess");
+  if (run.exit_status != -1) Fail("EndProcess called twice");
   run.exit_status = status & 0xFF;
   std::longjmp(exit_point, 1);  // NOLINT(cert-err52-cpp): see RunUntilExit
 }
@@ -122,63 +129,78 @@ bool TakeScreenBreak() { return false; }
 
 void DiscardKeyboardInput() {}
 
-IoCode BindStandardOutput(bool* is_character_device) {
-  RequireStarted("BindStandardOutput");
+}  // namespace platform
+
+// The primitives under the shared rules, which are the program's own code
+// here: the fuzzer runs them as every system does.
+namespace platform::os {
+
+std::span<char> ReadAheadBlock() { return read_ahead_block; }
+
+CallResult QueryStandardOutput(bool* is_character_device) {
+  RequireStarted("QueryStandardOutput");
   *is_character_device = setup.output == OutputKind::kCharacterDevice;
   output_bound = true;
-  return kIoOk;
+  return {};
 }
 
-IoCode WriteStandardOutput(std::string_view bytes) {
-  RunRecord& run = Recording("WriteStandardOutput");
+CallResult WriteSome(const char* bytes, std::size_t size, bool to_character_device) {
+  RunRecord& run = Recording("WriteSome");
   if (!output_bound) Fail("standard output written before it was bound");
-  if (bytes.empty()) Fail("an empty hand-over to standard output");
-  if (run.exit_status != -1) {
-    run.bytes_after_exit += bytes.size();
-    return kIoOk;
+  if (size == 0) Fail("an empty hand-over to standard output");
+  if (to_character_device != (setup.output == OutputKind::kCharacterDevice)) {
+    Fail("a write for the wrong kind of standard output");
   }
-  run.standard_output.append(bytes);
-  run.hand_overs.push_back(bytes.size());
-  return kIoOk;
+  if (run.exit_status != -1) {
+    run.bytes_after_exit += size;
+    return {.count = size};
+  }
+  run.standard_output.append(bytes, size);
+  run.hand_overs.push_back(size);
+  return {.count = size};
 }
 
-IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
-  RequireStarted("OpenExistingFile");
-  record->open_names.emplace_back(name);
+CallResult OpenForReadWrite(const char* path, NativeFile* file) {
+  RequireStarted("OpenForReadWrite");
+  record->open_names.emplace_back(path);
   if (file_open) Fail("the event file opened while it was open");
-  // Error 2, "file not found", for any other name.
-  if (name != setup.file_name) return 2;
-  *file = FileHandle{};
-  file->native = kOpenFile;
+  if (path != setup.file_name) return {.code = kIoFileNotFound};
+  *file = kOpenFile;
   file_open = true;
-  return kIoOk;
+  read_position = 0;
+  reads = 0;
+  return {};
 }
 
-IoCode ReadFile(FileHandle* file, void* buffer, std::size_t size) {
-  RequireOpen(file, "ReadFile");
-  const std::size_t length = setup.event_file.size();
-  const std::size_t position =
-      static_cast<std::size_t>(std::min<std::uint64_t>(file->position, length));
-  const std::size_t got = std::min(size, length - position);
-  // Like a real read, the bytes there were are delivered even when the
-  // record is short.
-  if (got != 0) std::memcpy(buffer, setup.event_file.data() + position, got);
-  file->position += got;
-  return got == size ? kIoOk : kIoShortRead;
+CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity) {
+  RequireOpen(file, "ReadSome");
+  if (capacity == 0) Fail("a read of nothing");
+  // With short reads on, each read brings from 1 to 64 bytes, chosen by
+  // the bytes of the file, as a pipe or a slow device might; records then
+  // straddle the reads in every way the input can arrange.
+  std::size_t wanted = capacity;
+  if (setup.short_reads && !setup.event_file.empty()) {
+    const std::uint8_t choice = setup.event_file[reads % setup.event_file.size()];
+    wanted = std::min<std::size_t>(capacity, 1 + choice % 64);
+  }
+  ++reads;
+  const std::size_t got = std::min(wanted, setup.event_file.size() - read_position);
+  if (got != 0) std::memcpy(bytes, setup.event_file.data() + read_position, got);
+  read_position += got;
+  return {.count = got};
 }
 
-bool AtEndOfFile(FileHandle* file) {
-  RequireOpen(file, "AtEndOfFile");
-  file->known_size = setup.event_file.size();
-  return file->position >= file->known_size;
+CallResult QuerySize(NativeFile file, std::uint64_t* size) {
+  RequireOpen(file, "QuerySize");
+  *size = setup.event_file.size();
+  return {};
 }
 
-IoCode CloseFile(FileHandle* file) {
-  RequireOpen(file, "CloseFile");
-  file->native = -1;
+IoCode Close(NativeFile file) {
+  RequireOpen(file, "Close");
   file_open = false;
   ++record->closes;
   return kIoOk;
 }
 
-}  // namespace platform
+}  // namespace platform::os

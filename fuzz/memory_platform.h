@@ -19,11 +19,12 @@ struct RunSetup {
   std::string_view file_name;                // the name it opens under, "\" separated
   std::string_view home_dir;                 // the value of RA; empty when unset
   OutputKind output = OutputKind::kFile;
+  bool short_reads = false;  // reads bring less than the block, as from a pipe
 };
 
 // Everything the program did through the platform in one run.
 struct RunRecord {
-  int exit_status = -1;                 // -1 until ExitProcess
+  int exit_status = -1;                 // -1 until EndProcess
   std::string screen;                   // all screen writes, joined
   std::string standard_output;          // every byte handed over, in order
   std::vector<std::size_t> hand_overs;  // the size of each hand-over
@@ -32,7 +33,7 @@ struct RunRecord {
   int closes = 0;
 };
 
-// Runs `program`, which must end through platform::ExitProcess, against
+// Runs `program`, which must end through platform::EndProcess, against
 // `setup`, recording into `record`. Platform calls made after the run (to
 // look for output still pending) are recorded as well, until StopRecording.
 void RunUntilExit(const RunSetup& setup, void (*program)(), RunRecord* record);

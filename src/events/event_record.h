@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/short_text.h"
-
 inline constexpr std::size_t kStartTimeCapacity = 5;
 inline constexpr std::size_t kLastRunCapacity = 8;
 
@@ -35,13 +33,3 @@ static_assert(offsetof(EventRecord, ErrorLevel) == 7);
 static_assert(offsetof(EventRecord, Days) == 8);
 static_assert(offsetof(EventRecord, Forced) == 9);
 static_assert(offsetof(EventRecord, LastRun) == 10);
-
-// The meaningful characters of a stored text field. A length byte above the
-// field's capacity is taken as the capacity, so a damaged record never shows
-// a byte of the field after it.
-template <std::size_t FieldSize>
-ShortText StoredText(const std::uint8_t (&field)[FieldSize]) {
-  constexpr std::size_t capacity = FieldSize - 1;
-  const std::size_t length = field[0] < capacity ? field[0] : capacity;
-  return StoreText({reinterpret_cast<const char*>(field + 1), length});
-}

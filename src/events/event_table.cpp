@@ -1,11 +1,12 @@
 // Rendering of the event table's rule line and rows.
 #include "events/event_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
-#include "app/program_output.h"
 #include "text/text_functions.h"
 
 namespace {
@@ -26,55 +27,119 @@ constexpr CellTable<Width> MakeCellTable(Render render) {
 
 // Rows are many and the level and days cells take only 256 values each, so
 // the compiler renders every one of them with the text functions, once.
-constexpr std::uint8_t kLevelDigits = 3;
-constexpr std::uint8_t kShownDays = 7;  // bit 7 of Days is never shown
-
-constexpr CellTable<kLevelDigits> kLevelCells = MakeCellTable<kLevelDigits>(
-    [](std::uint8_t level) { return ZeroPad(IntToStr(level), kLevelDigits); });
+constexpr CellTable<kErrorLevelDigits> kLevelCells = MakeCellTable<kErrorLevelDigits>(
+    [](std::uint8_t level) { return ZeroPad(IntToStr(level), kErrorLevelDigits); });
 constexpr CellTable<kShownDays> kDayCells = MakeCellTable<kShownDays>(
     [](std::uint8_t days) { return RightStr(DayMask(days), kShownDays); });
 
 // Three letters and a space, or nothing for a status the table has no name for.
-constexpr std::size_t kStatusLength = 4;
-constexpr char kStatusNames[][kStatusLength] = {
+constexpr char kStatusNames[][kStatusCellLength] = {
     {'D', 'E', 'L', ' '},  // kEventDeleted
     {'E', 'N', 'A', ' '},  // kEventEnabled
     {'D', 'I', 'S', ' '},  // kEventDisabled
 };
 static_assert(kEventDeleted == 0 && kEventEnabled == 1 && kEventDisabled == 2);
 
-std::string_view ForcedView(std::uint8_t forced) { return forced != 0 ? " ****  " : "       "; }
+constexpr std::string_view ForcedView(std::uint8_t forced) {
+  return forced != 0 ? " ****  " : "       ";
+}
+static_assert(ForcedView(0).size() == kForcedCellLength &&
+              ForcedView(1).size() == kForcedCellLength);
+
+// Bytes into the row: one fixed-size move at run time, and a loop the
+// compiler can follow when it checks the renderer.
+template <typename Byte>
+constexpr void CopyBytes(char* to, const Byte* from, std::size_t count) {
+  if (std::is_constant_evaluated()) {
+    std::copy_n(from, count, to);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
 
 // The row is built left to right; each cell ends where the next begins.
 struct RowBuilder {
   EventRow* row;
   std::size_t length;
-  std::size_t cell;
 
-  void Put(std::string_view text) {
-    std::memcpy(row->text + length, text.data(), text.size());
+  constexpr void Put(std::string_view text) {
+    CopyBytes(row->text + length, text.data(), text.size());
     length += text.size();
   }
 
   // A stored text field: every byte of its capacity is copied, which is one
-  // fixed-size move, and only its meaningful characters are kept. The copy
-  // never passes the end of the row: kMaxRowLength counts every field at
-  // its capacity.
+  // fixed-size move, and only its meaningful characters are kept. A length
+  // byte above the capacity is taken as the capacity, so a damaged record
+  // never shows a byte of the field after it. The full copy stays inside
+  // the row because the widest row counts the field at its capacity.
   template <std::size_t FieldSize>
-  void PutStored(const std::uint8_t (&field)[FieldSize]) {
+  constexpr void PutStored(const std::uint8_t (&field)[FieldSize]) {
     constexpr std::size_t capacity = FieldSize - 1;
-    std::memcpy(row->text + length, field + 1, capacity);
+    CopyBytes(row->text + length, field + 1, capacity);
     length += field[0] < capacity ? field[0] : capacity;
   }
 
-  void PutStatus(std::uint8_t status) {
+  constexpr void PutStatus(std::uint8_t status) {
     if (status >= std::size(kStatusNames)) return;
-    std::memcpy(row->text + length, kStatusNames[status], kStatusLength);
-    length += kStatusLength;
+    CopyBytes(row->text + length, kStatusNames[status], kStatusCellLength);
+    length += kStatusCellLength;
   }
 
-  void EndCell() { row->cell_ends[cell++] = static_cast<std::uint8_t>(length); }
+  constexpr void EndCell(RowCell cell) const {
+    row->cell_ends[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(length);
+  }
 };
+
+constexpr EventRow RenderRow(const EventRecord& record) {
+  EventRow row;  // every byte the row holds is written below
+  RowBuilder builder{&row, 0};
+  builder.PutStatus(record.Status);
+  builder.EndCell(RowCell::kStatus);
+  builder.PutStored(record.StartTime);
+  builder.EndCell(RowCell::kStartTime);
+  builder.Put(" ");
+  builder.EndCell(RowCell::kSpaceAfterStartTime);
+  builder.Put({kLevelCells[record.ErrorLevel].data(), kErrorLevelDigits});
+  builder.EndCell(RowCell::kErrorLevel);
+  builder.Put(" ");
+  builder.EndCell(RowCell::kSpaceAfterErrorLevel);
+  builder.Put({kDayCells[record.Days].data(), kShownDays});
+  builder.EndCell(RowCell::kDays);
+  builder.Put(" ");
+  builder.EndCell(RowCell::kSpaceAfterDays);
+  builder.Put(ForcedView(record.Forced));
+  builder.EndCell(RowCell::kForced);
+  builder.Put(" ");
+  builder.EndCell(RowCell::kSpaceAfterForced);
+  builder.PutStored(record.LastRun);
+  builder.Put(kLineEnd);
+  builder.EndCell(RowCell::kLastRun);
+  return row;
+}
+
+// The widest row there is, a named status and both texts at their
+// capacity, must have every cell exactly as wide as kWidestRowCells says,
+// cell by cell in the order of RowCell. That holds the renderer to the
+// order of the cells and to the size of the row.
+constexpr bool HasWidestCells(const EventRow& row) {
+  std::size_t begin = 0;
+  for (std::size_t cell = 0; cell < kRowCellCount; ++cell) {
+    if (row.cell_ends[cell] < begin || row.cell_ends[cell] - begin != kWidestRowCells[cell]) {
+      return false;
+    }
+    begin = row.cell_ends[cell];
+  }
+  return begin == kMaxRowLength;
+}
+constexpr EventRecord kWidestRecord = {
+    .Status = kEventEnabled,
+    .StartTime = {kStartTimeCapacity},
+    .ErrorLevel = 0,
+    .Days = 0,
+    .Forced = 0,
+    .LastRun = {kLastRunCapacity},
+};
+static_assert(HasWidestCells(RenderRow(kWidestRecord)));
 
 }  // namespace
 
@@ -82,29 +147,4 @@ ShortText RuleLine() { return Replicate(StoreText("-"), kRuleLength); }
 
 ShortText ForcedText(std::uint8_t forced) { return StoreText(ForcedView(forced)); }
 
-EventRow RenderEventRow(const EventRecord& record) {
-  EventRow row;
-  RowBuilder builder{&row, 0, 0};
-  builder.PutStatus(record.Status);
-  builder.EndCell();
-  builder.PutStored(record.StartTime);
-  builder.EndCell();
-  builder.Put(" ");
-  builder.EndCell();
-  builder.Put({kLevelCells[record.ErrorLevel].data(), kLevelDigits});
-  builder.EndCell();
-  builder.Put(" ");
-  builder.EndCell();
-  builder.Put({kDayCells[record.Days].data(), kShownDays});
-  builder.EndCell();
-  builder.Put(" ");
-  builder.EndCell();
-  builder.Put(ForcedView(record.Forced));
-  builder.EndCell();
-  builder.Put(" ");
-  builder.EndCell();
-  builder.PutStored(record.LastRun);
-  builder.Put(kLineEnd);
-  builder.EndCell();
-  return row;
-}
+EventRow RenderEventRow(const EventRecord& record) { return RenderRow(record); }

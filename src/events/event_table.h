@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "events/event_record.h"
+#include "text/line_end.h"
 #include "text/short_text.h"
 
 // Column headings over a full row; the rule is six characters longer.
@@ -20,12 +21,49 @@ ShortText RuleLine();
 ShortText ForcedText(std::uint8_t forced);
 
 // A row is written cell by cell, each cell one write operation, the last
-// one together with the line end. The cells, in order: status, start time,
-// space, level, space, days, space, forced, space, last run.
-inline constexpr std::size_t kRowCellCount = 10;
+// one together with the line end. The cells, in the order they are written:
+enum class RowCell : std::uint8_t {
+  kStatus,
+  kStartTime,
+  kSpaceAfterStartTime,
+  kErrorLevel,
+  kSpaceAfterErrorLevel,
+  kDays,
+  kSpaceAfterDays,
+  kForced,
+  kSpaceAfterForced,
+  kLastRun,  // with the line end
+};
+inline constexpr std::size_t kRowCellCount = static_cast<std::size_t>(RowCell::kLastRun) + 1;
 
-// The longest row: every cell at its widest, and the line end.
-inline constexpr std::size_t kMaxRowLength = 4 + 5 + 1 + 3 + 1 + 7 + 1 + 7 + 1 + 8 + 2;
+inline constexpr std::size_t kStatusCellLength = 4;  // three letters and a space
+inline constexpr std::size_t kErrorLevelDigits = 3;
+inline constexpr std::size_t kShownDays = 7;  // bit 7 of Days is never shown
+inline constexpr std::size_t kForcedCellLength = 7;
+
+// The widest each cell can be, in the order of RowCell. The renderer is
+// held to it at compile time (event_table.cpp), so the row's size below
+// rests on the cells as they are really written.
+inline constexpr std::size_t kWidestRowCells[] = {
+    kStatusCellLength,
+    kStartTimeCapacity,
+    1,
+    kErrorLevelDigits,
+    1,
+    kShownDays,
+    1,
+    kForcedCellLength,
+    1,
+    kLastRunCapacity + kLineEnd.size(),
+};
+static_assert(std::size(kWidestRowCells) == kRowCellCount);
+
+constexpr std::size_t WidestRowLength() {
+  std::size_t length = 0;
+  for (const std::size_t width : kWidestRowCells) length += width;
+  return length;
+}
+inline constexpr std::size_t kMaxRowLength = WidestRowLength();
 
 // The cells of a row lie one after another in `text`; cell i ends where
 // cell i + 1 begins, at `cell_ends[i]`. The last cell includes the line end.
@@ -42,7 +80,8 @@ inline std::string_view RowText(const EventRow& row) {
   return {row.text, row.cell_ends[kRowCellCount - 1]};
 }
 
-inline std::string_view RowCell(const EventRow& row, std::size_t cell) {
-  const std::size_t begin = cell == 0 ? 0 : row.cell_ends[cell - 1];
-  return {row.text + begin, row.cell_ends[cell] - begin};
+inline std::string_view RowCellText(const EventRow& row, RowCell cell) {
+  const auto index = static_cast<std::size_t>(cell);
+  const std::size_t begin = index == 0 ? 0 : row.cell_ends[index - 1];
+  return {row.text + begin, row.cell_ends[index] - begin};
 }

@@ -1,4 +1,4 @@
-// Environment entries as both platforms store them: "NAME=value".
+// Environment entries as every system stores them: "NAME=value".
 #pragma once
 
 #include <string_view>
@@ -17,6 +17,19 @@ inline bool EntryNamed(std::string_view entry, std::string_view name, std::strin
     *value = entry;
   }
   return named;
+}
+
+// The value of the first entry named exactly `name` in an environment
+// block: entries ending in a zero byte, the block in an empty one. Empty
+// when there is none.
+inline std::string_view LookUpInBlock(const char* block, std::string_view name) {
+  std::string_view value;
+  for (const char* entry = block; *entry != '\0';) {
+    const std::string_view text(entry);
+    if (EntryNamed(text, name, &value)) return value;
+    entry += text.size() + 1;
+  }
+  return {};
 }
 
 }  // namespace platform

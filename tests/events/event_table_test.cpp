@@ -99,7 +99,7 @@ TEST(EventTableTest, CellsAreTheWriteOperations) {
       "DIS ", "09:15", " ", "042", " ", "-XXXXX-", " ", " ****  ", " ", "22.12.26\r\n"};
   for (std::size_t i = 0; i < kRowCellCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(std::string(RowCell(row, i)), expected[i]);
+    EXPECT_EQ(std::string(RowCellText(row, static_cast<RowCell>(i))), expected[i]);
   }
 }
 

@@ -1,7 +1,5 @@
-// Small helpers around file descriptors.
+// Keeping the program's own descriptors clear of 0, 1 and 2.
 #pragma once
-
-struct stat;
 
 namespace platform::posix {
 
@@ -10,9 +8,5 @@ namespace platform::posix {
 // in it. Moves `fd` to 3 or above (close-on-exec) and returns the new one,
 // or -1 when that fails; `fd` itself is closed either way when it moved.
 int MoveAboveStandardDescriptors(int fd);
-
-// fstat, asked again when a signal interrupts it, until a break is
-// requested. Returns what fstat returns, with errno as it left it.
-int QueryStatus(int fd, struct stat* status);
 
 }  // namespace platform::posix

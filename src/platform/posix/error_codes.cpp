@@ -44,3 +44,17 @@ IoCode CodeFromWriteErrno(int error, bool is_character_device) {
 }
 
 }  // namespace platform::posix
+
+namespace platform::posix {
+
+os::CallResult FailedCall(int error) {
+  return {.code = CodeFromErrno(error), .count = 0, .interrupted = error == EINTR};
+}
+
+os::CallResult FailedWrite(int error, bool is_character_device) {
+  return {.code = CodeFromWriteErrno(error, is_character_device),
+          .count = 0,
+          .interrupted = error == EINTR};
+}
+
+}  // namespace platform::posix

@@ -2,6 +2,7 @@
 // program's I/O codes.
 #pragma once
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform::posix {
@@ -14,5 +15,10 @@ IoCode CodeFromErrno(int error);
 // A failed write to standard output, which is a file or a character device.
 // A file that is full is a short write; a printer out of paper says ENOSPC.
 IoCode CodeFromWriteErrno(int error, bool is_character_device);
+
+// The result of a call that failed with `error`; EINTR is an interruption,
+// which the shared rules make again.
+os::CallResult FailedCall(int error);
+os::CallResult FailedWrite(int error, bool is_character_device);
 
 }  // namespace platform::posix

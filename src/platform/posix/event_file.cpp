@@ -1,7 +1,5 @@
-// File access for the event file: open, the block reads, the end test and
-// close.
-#include "platform/platform.h"
-
+// File access for the event file: the primitives under the shared open,
+// read-ahead, end test and close.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -10,25 +8,29 @@
 
 #include <cstring>
 
+#include "platform/os.h"
 #include "platform/posix/descriptors.h"
 #include "platform/posix/error_codes.h"
-#include "platform/read_ahead.h"
 
-namespace platform {
+namespace platform::os {
 
 namespace {
 
-// The host system's names are at most 255 characters.
-constexpr std::size_t kMaxNameLength = 255;
-using PathBuffer = char[kMaxNameLength + 1];
+// Records are small and many; 64 KiB a read keeps the reads few.
+char read_ahead_block[std::size_t{64} * 1024];
 
-int OpenReadWrite(const char* path) {
+constexpr std::size_t kMaxPathLength = 255;
+using PathBuffer = char[kMaxPathLength + 1];
+
+int OpenEventFile(const char* path) {
   // Read and write access, as the host system opens its own files, though
-  // nothing is ever written; never O_CREAT or O_TRUNC.
-  int fd;
-  do fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  while (fd == -1 && errno == EINTR && !BreakRequested());
-  return fd;
+  // nothing is ever written; never O_CREAT or O_TRUNC. A FIFO is the
+  // exception: opened for writing too, the program would be a writer of
+  // its own input, so the real writer's close would never be seen and the
+  // last read would wait for ever.
+  struct stat status;
+  const bool is_fifo = stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+  return open(path, (is_fifo ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC);
 }
 
 bool EqualIgnoringAsciiCase(const char* a, const char* b) {
@@ -71,66 +73,50 @@ int OpenCaseInsensitiveMatch(const char* path) {
   PathBuffer match;
   std::memcpy(match, directory, directory_length);
   std::strcpy(match + directory_length, best);
-  return OpenReadWrite(match);
+  return OpenEventFile(match);
 }
+
+int DescriptorOf(NativeFile file) { return static_cast<int>(file); }
 
 }  // namespace
 
-IoCode ReadBlock(FileHandle* file, char* bytes, std::size_t capacity, std::size_t* got) {
-  for (;;) {
-    const ssize_t n = read(static_cast<int>(file->native), bytes, capacity);
-    if (n > 0) {
-      *got = static_cast<std::size_t>(n);
-      return kIoOk;
-    }
-    if (n == 0) return kIoShortRead;
-    if (errno == EINTR && !BreakRequested()) continue;
-    return posix::CodeFromErrno(errno);
-  }
-}
+std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
-  if (name.empty()) return posix::CodeFromErrno(ENOENT);
-  if (name.size() > kMaxNameLength) return posix::CodeFromErrno(ENAMETOOLONG);
-  PathBuffer path;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    // A zero byte would end the path early and name another file.
-    if (name[i] == '\0') return posix::CodeFromErrno(ENOENT);
-    path[i] = name[i] == '\\' ? '/' : name[i];
-  }
-  path[name.size()] = '\0';
+CallResult OpenForReadWrite(const char* path, NativeFile* file) {
+  // The host system's "\" is "/" here.
+  PathBuffer native_path;
+  std::size_t length = 0;
+  for (; path[length] != '\0'; ++length)
+    native_path[length] = path[length] == '\\' ? '/' : path[length];
+  native_path[length] = '\0';
 
-  int fd = OpenReadWrite(path);
-  if (fd == -1 && errno == ENOENT) fd = OpenCaseInsensitiveMatch(path);
-  if (fd == -1) return posix::CodeFromErrno(errno);
+  int fd = OpenEventFile(native_path);
+  if (fd == -1 && errno == ENOENT) fd = OpenCaseInsensitiveMatch(native_path);
+  if (fd == -1) return posix::FailedCall(errno);
   fd = posix::MoveAboveStandardDescriptors(fd);
-  if (fd == -1) return posix::CodeFromErrno(errno);
-
-  *file = FileHandle{};
-  file->native = fd;
-  ResetReadAhead();
-  return kIoOk;
+  if (fd == -1) return posix::FailedCall(errno);
+  *file = fd;
+  return {};
 }
 
-bool AtEndOfFile(FileHandle* file) {
-  // The position is the count of bytes delivered, whatever has been read
-  // ahead; the size is asked for again only when the position has reached
-  // the size known so far.
-  if (file->position < file->known_size) return false;
+CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity) {
+  const ssize_t got = read(DescriptorOf(file), bytes, capacity);
+  if (got == -1) return posix::FailedCall(errno);
+  return {.count = static_cast<std::size_t>(got)};
+}
+
+CallResult QuerySize(NativeFile file, std::uint64_t* size) {
   struct stat status;
-  if (posix::QueryStatus(static_cast<int>(file->native), &status) != 0) return false;
-  // A pipe or a device has no size to reach.
-  if (!S_ISREG(status.st_mode)) return false;
-  file->known_size = static_cast<std::uint64_t>(status.st_size);
-  return file->position >= file->known_size;
+  if (fstat(DescriptorOf(file), &status) != 0) return posix::FailedCall(errno);
+  *size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : kNoSize;
+  return {};
 }
 
-IoCode CloseFile(FileHandle* file) {
-  const int fd = static_cast<int>(file->native);
-  file->native = -1;
-  // Not retried on EINTR: the descriptor is released all the same.
-  if (close(fd) == -1 && errno != EINTR) return posix::CodeFromErrno(errno);
+IoCode Close(NativeFile file) {
+  // Not made again on EINTR: the descriptor is released all the same, and
+  // a second close could close a descriptor opened since.
+  if (close(DescriptorOf(file)) == -1 && errno != EINTR) return posix::CodeFromErrno(errno);
   return kIoOk;
 }
 
-}  // namespace platform
+}  // namespace platform::os

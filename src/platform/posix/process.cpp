@@ -24,12 +24,15 @@ extern "C" void RecordBreak(int /*signal*/) { break_requested = 1; }
 }  // namespace
 
 void StartProcess() {
-  // A reader that goes away must show up as a failed write (EPIPE), not
-  // as a death by signal.
+  // A reader that goes away must show up as a failed write (EPIPE), and a
+  // file that reaches the file-size limit as a write that takes less than
+  // it was handed (101), not as a death by signal that loses the pending
+  // output and the report.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   // Ctrl-C. Without SA_RESTART, so that a read or write that waits on a
   // pipe or a terminal returns and the run can end.
@@ -38,7 +41,7 @@ void StartProcess() {
 
 bool BreakRequested() { return break_requested != 0; }
 
-void ExitProcess(int status) { _exit(status & 0xFF); }
+void EndProcess(int status) { _exit(status & 0xFF); }
 
 std::string_view LookUpEnvironment(std::string_view name) {
   std::string_view value;

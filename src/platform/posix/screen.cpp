@@ -1,15 +1,16 @@
 // The console screen: the controlling terminal, opened by name so that it
 // is reached whatever standard output is redirected to.
-#include "platform/platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "platform/posix/descriptors.h"
+#include "platform/posix/error_codes.h"
 #include "platform/posix/signals.h"
+#include "platform/retry.h"
 
 namespace platform {
 
@@ -28,9 +29,11 @@ void OpenScreen() {
   // later it changes nothing, not even an interrupted read.
   posix::TakeOverSignal(SIGQUIT, RecordScreenBreak, posix::Restart::kYes);
 
-  int fd;
-  do fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  while (fd == -1 && errno == EINTR && !BreakRequested());
+  int fd = -1;
+  RetryAfterSignal([&] {
+    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return fd == -1 ? posix::FailedCall(errno) : os::CallResult{};
+  });
   if (fd == -1) return;
   screen = posix::MoveAboveStandardDescriptors(fd);
 }
@@ -39,13 +42,13 @@ void WriteScreen(std::string_view text) {
   if (screen == -1) return;
   // The screen cannot fail: what the terminal will not take is dropped.
   while (!text.empty()) {
-    const ssize_t written = write(screen, text.data(), text.size());
-    if (written > 0) {
-      text.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written == -1 && errno == EINTR && !BreakRequested()) continue;
-    return;
+    const os::CallResult written = RetryAfterSignal([&] {
+      const ssize_t count = write(screen, text.data(), text.size());
+      return count == -1 ? posix::FailedCall(errno)
+                         : os::CallResult{.count = static_cast<std::size_t>(count)};
+    });
+    if (written.code != kIoOk || written.count == 0) return;
+    text.remove_prefix(written.count);
   }
 }
 

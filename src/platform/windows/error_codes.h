@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform::windows {
@@ -16,5 +17,9 @@ IoCode CodeFromError(std::uint32_t error);
 // A failed write to standard output, which is a file or a character device.
 // A file on a full disk is a short write.
 IoCode CodeFromWriteError(std::uint32_t error, bool is_character_device);
+
+// The result of a call that failed with `error`. Windows interrupts no
+// call: a break request cuts a waiting call short as a failure.
+inline os::CallResult FailedCall(std::uint32_t error) { return {.code = CodeFromError(error)}; }
 
 }  // namespace platform::windows

@@ -1,23 +1,21 @@
-// File access for the event file: open, the block reads, the end test and
-// close.
-#include "platform/platform.h"
-
+// File access for the event file: the primitives under the shared open,
+// read-ahead, end test and close.
 #include <windows.h>
 
-#include "platform/read_ahead.h"
+#include "platform/os.h"
 #include "platform/windows/error_codes.h"
 
-namespace platform {
+namespace platform::os {
 
 namespace {
 
-// The host system's names are at most 255 characters.
-constexpr std::size_t kMaxNameLength = 255;
+// Records are small and many; 64 KiB a read keeps the reads few.
+char read_ahead_block[std::size_t{64} * 1024];
 
 // The interface keeps a handle as an integer, which a Windows handle is
 // turned into and back unchanged.
-HANDLE HandleOf(const FileHandle* file) {
-  return reinterpret_cast<HANDLE>(file->native);  // NOLINT(performance-no-int-to-ptr)
+HANDLE HandleOf(NativeFile file) {
+  return reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // The ends of a file or of a pipe whose writer has gone.
@@ -25,17 +23,9 @@ bool IsEndOfInput(DWORD error) { return error == ERROR_HANDLE_EOF || error == ER
 
 }  // namespace
 
-IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
-  if (name.empty()) return windows::CodeFromError(ERROR_FILE_NOT_FOUND);
-  if (name.size() > kMaxNameLength) return windows::CodeFromError(ERROR_FILENAME_EXCED_RANGE);
-  char path[kMaxNameLength + 1];
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    // A zero byte would end the name early and name another file.
-    if (name[i] == '\0') return windows::CodeFromError(ERROR_FILE_NOT_FOUND);
-    path[i] = name[i];
-  }
-  path[name.size()] = '\0';
+std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
+CallResult OpenForReadWrite(const char* path, NativeFile* file) {
   // Read and write access with both shared, the nearest Windows has to the
   // host system's own way of opening its files: a writer that shares the
   // file does not keep the program out, and the program does not keep it
@@ -45,43 +35,36 @@ IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
   const HANDLE handle =
       CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return windows::CodeFromError(GetLastError());
-
-  *file = FileHandle{};
-  file->native = reinterpret_cast<std::intptr_t>(handle);
-  ResetReadAhead();
-  return kIoOk;
+  if (handle == INVALID_HANDLE_VALUE) return windows::FailedCall(GetLastError());
+  *file = reinterpret_cast<NativeFile>(handle);
+  return {};
 }
 
-IoCode ReadBlock(FileHandle* file, char* bytes, std::size_t capacity, std::size_t* got) {
+CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity) {
   DWORD read = 0;
   if (!::ReadFile(HandleOf(file), bytes, static_cast<DWORD>(capacity), &read, nullptr)) {
     const DWORD error = GetLastError();
-    return IsEndOfInput(error) ? kIoShortRead : windows::CodeFromError(error);
+    if (IsEndOfInput(error)) return {};
+    return windows::FailedCall(error);
   }
-  if (read == 0) return kIoShortRead;
-  *got = read;
-  return kIoOk;
+  return {.count = read};
 }
 
-bool AtEndOfFile(FileHandle* file) {
-  // The position is the count of bytes delivered, whatever has been read
-  // ahead; the size is asked for again only when the position has reached
-  // the size known so far.
-  if (file->position < file->known_size) return false;
+CallResult QuerySize(NativeFile file, std::uint64_t* size) {
   // A pipe or a device has no size to reach.
-  if (GetFileType(HandleOf(file)) != FILE_TYPE_DISK) return false;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(HandleOf(file), &size)) return false;
-  file->known_size = static_cast<std::uint64_t>(size.QuadPart);
-  return file->position >= file->known_size;
+  if (GetFileType(HandleOf(file)) != FILE_TYPE_DISK) {
+    *size = kNoSize;
+    return {};
+  }
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(HandleOf(file), &bytes)) return windows::FailedCall(GetLastError());
+  *size = static_cast<std::uint64_t>(bytes.QuadPart);
+  return {};
 }
 
-IoCode CloseFile(FileHandle* file) {
-  const HANDLE handle = HandleOf(file);
-  file->native = -1;
-  if (!CloseHandle(handle)) return windows::CodeFromError(GetLastError());
+IoCode Close(NativeFile file) {
+  if (!CloseHandle(HandleOf(file))) return windows::CodeFromError(GetLastError());
   return kIoOk;
 }
 
-}  // namespace platform
+}  // namespace platform::os

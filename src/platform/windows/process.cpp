@@ -50,7 +50,7 @@ void StartProcess() {
 
 bool BreakRequested() { return break_requested; }
 
-void ExitProcess(int status) { ::ExitProcess(static_cast<UINT>(status & 0xFF)); }
+void EndProcess(int status) { ::ExitProcess(static_cast<UINT>(status & 0xFF)); }
 
 std::string_view LookUpEnvironment(std::string_view name) {
   // The block lives until the process ends, so the value can be handed out
@@ -58,13 +58,7 @@ std::string_view LookUpEnvironment(std::string_view name) {
   // system's name is matched exactly, as on every platform.
   if (environment == nullptr) environment = GetEnvironmentStringsA();
   if (environment == nullptr) return {};
-  std::string_view value;
-  for (const char* entry = environment; *entry != '\0';) {
-    const std::string_view text(entry);
-    if (EntryNamed(text, name, &value)) return value;
-    entry += text.size() + 1;
-  }
-  return {};
+  return LookUpInBlock(environment, name);
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 // Walking the event file and writing the table.
-#include "events/list_events.h"
+#include "flow/list_events.h"
 
-#include "app/end_program.h"
-#include "app/home_dir.h"
-#include "app/io_check.h"
-#include "app/program_output.h"
+#include <cstddef>
+#include <iterator>
+
 #include "events/event_record.h"
 #include "events/event_table.h"
+#include "flow/home_dir.h"
+#include "output/end_program.h"
+#include "output/io_check.h"
+#include "output/program_output.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,13 +19,33 @@ constexpr char kEventFileName[] = "events.ra";
 // Every read overwrites this one record buffer completely.
 EventRecord event_record;
 
-// The check after each cell of a row, in the order the cells are written.
-constexpr IoSite kRowCellSites[kRowCellCount] = {
-    IoSite::kStatusCell,     IoSite::kStartTimeCell,        IoSite::kSpaceAfterStartTime,
-    IoSite::kErrorLevelCell, IoSite::kSpaceAfterErrorLevel, IoSite::kDaysCell,
-    IoSite::kSpaceAfterDays, IoSite::kForcedCell,           IoSite::kSpaceAfterForced,
-    IoSite::kLastRunCell,
+// The check after each cell of a row, one entry per cell in the order the
+// cells are written; the asserts below keep the two in step.
+struct RowCellCheck {
+  RowCell cell;
+  IoSite site;
 };
+constexpr RowCellCheck kRowCellChecks[] = {
+    {RowCell::kStatus, IoSite::kStatusCell},
+    {RowCell::kStartTime, IoSite::kStartTimeCell},
+    {RowCell::kSpaceAfterStartTime, IoSite::kSpaceAfterStartTime},
+    {RowCell::kErrorLevel, IoSite::kErrorLevelCell},
+    {RowCell::kSpaceAfterErrorLevel, IoSite::kSpaceAfterErrorLevel},
+    {RowCell::kDays, IoSite::kDaysCell},
+    {RowCell::kSpaceAfterDays, IoSite::kSpaceAfterDays},
+    {RowCell::kForced, IoSite::kForcedCell},
+    {RowCell::kSpaceAfterForced, IoSite::kSpaceAfterForced},
+    {RowCell::kLastRun, IoSite::kLastRunCell},
+};
+static_assert(std::size(kRowCellChecks) == kRowCellCount, "every cell has its check");
+
+constexpr bool ChecksFollowTheCells() {
+  for (std::size_t i = 0; i < kRowCellCount; ++i) {
+    if (kRowCellChecks[i].cell != static_cast<RowCell>(i)) return false;
+  }
+  return true;
+}
+static_assert(ChecksFollowTheCells(), "the checks come in the order the cells are written");
 
 // HomeDir followed by the file name, when that fits in a text. A name that
 // does not fit is never cut: that would open a file the user did not name.
@@ -38,8 +61,8 @@ bool EventFileName(ShortText* name) {
 // break was requested.
 void WriteEventRow(const EventRecord& record) {
   const EventRow row = RenderEventRow(record);
-  const WriteOutcome outcome = WriteLineInParts(RowText(row), row.cell_ends);
-  IoCheck(outcome.code, kRowCellSites[outcome.operation]);
+  const WriteOutcome outcome = WriteOperations(RowText(row), row.cell_ends);
+  IoCheck(outcome.code, kRowCellChecks[outcome.operation].site);
 }
 
 }  // namespace
@@ -60,12 +83,10 @@ void ListEvents() {
   // on its first read.
   bool at_end = false;
   while (!at_end) {
-    IoCheck(platform::ReadFile(&file, &event_record, kEventRecordSize), IoSite::kRecordRead);
+    IoCheck(platform::ReadRecord(&file, &event_record, kEventRecordSize), IoSite::kRecordRead);
     WriteEventRow(event_record);
     at_end = platform::AtEndOfFile(&file);
-    // The end test reports no failure of its own; the check still ends
-    // the run here on a break request.
-    IoCheck(platform::kIoOk, IoSite::kEndOfFileTest);
+    CheckForBreak(IoSite::kEndOfFileTest);
   }
   IoCheck(platform::CloseFile(&file), IoSite::kFileClose);
 }

@@ -1,10 +1,10 @@
 // Ending the run.
-#include "app/end_program.h"
+#include "output/end_program.h"
 
-#include "app/standard_output_buffer.h"
+#include "output/standard_output_buffer.h"
 #include "platform/platform.h"
 
 void EndProgram(int exit_status) {
   HandOverPendingOutput();
-  platform::ExitProcess(exit_status);
+  platform::EndProcess(exit_status);
 }

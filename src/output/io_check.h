@@ -45,3 +45,7 @@ inline void IoCheck(platform::IoCode code, IoSite site) {
     EndRunAtCheck(code, site);
   }
 }
+
+// The check after an operation that reports no failure of its own (the
+// end-of-file test): it ends the run only when a break was requested.
+inline void CheckForBreak(IoSite site) { IoCheck(platform::kIoOk, site); }

@@ -1,11 +1,12 @@
 // The current output and the write operations that go to it.
-#include "app/program_output.h"
+#include "output/program_output.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "app/screen_writer.h"
-#include "app/standard_output_buffer.h"
+#include "output/screen_writer.h"
+#include "output/standard_output_buffer.h"
+#include "text/line_end.h"
 
 namespace {
 
@@ -36,27 +37,23 @@ void BindOutputToScreen() {
 }
 
 platform::IoCode BindOutputToStandardOutput() {
-  bool is_character_device = false;
-  const platform::IoCode code = platform::BindStandardOutput(&is_character_device);
+  const platform::IoCode code = platform::BindStandardOutput();
   if (code != platform::kIoOk) return code;
-  SetStandardOutputKind(is_character_device);
   current_output = OutputTarget::kStandardOutput;
   return platform::kIoOk;
 }
-
-platform::IoCode WriteText(const ShortText& text) { return WriteOperation(TextView(text), {}); }
 
 platform::IoCode WriteLine(const ShortText& text) {
   return WriteOperation(TextView(text), kLineEnd);
 }
 
-WriteOutcome WriteLineInParts(std::string_view line, std::span<const std::uint8_t> ends) {
+WriteOutcome WriteOperations(std::string_view text, std::span<const std::uint8_t> ends) {
   if (current_output == OutputTarget::kStandardOutput) {
-    return WriteOperationsToStandardOutput(line, ends);
+    return WriteOperationsToStandardOutput(text, ends);
   }
   std::size_t begin = 0;
   for (std::size_t operation = 0; operation < ends.size(); ++operation) {
-    WriteOperation({line.data() + begin, ends[operation] - begin}, {});
+    WriteOperation({text.data() + begin, ends[operation] - begin}, {});
     begin = ends[operation];
     if (platform::BreakRequested()) return {platform::kIoOk, operation};
   }

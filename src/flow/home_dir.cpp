@@ -1,5 +1,5 @@
 // Finding the host system's home directory.
-#include "app/home_dir.h"
+#include "flow/home_dir.h"
 
 #include "platform/platform.h"
 #include "text/text_functions.h"

@@ -1,7 +1,7 @@
 // The console screen writer.
-#include "app/screen_writer.h"
+#include "output/screen_writer.h"
 
-#include "app/end_program.h"
+#include "output/end_program.h"
 #include "platform/platform.h"
 
 void StartScreenWriter() { platform::OpenScreen(); }

@@ -1,5 +1,5 @@
 // Buffering of standard output.
-#include "app/standard_output_buffer.h"
+#include "output/standard_output_buffer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +12,6 @@ constexpr std::size_t kBufferSize = 128;
 struct StandardOutputBuffer {
   char bytes[kBufferSize];
   std::size_t used;
-  bool is_character_device;
 };
 
 StandardOutputBuffer buffer = {};
@@ -38,14 +37,10 @@ platform::IoCode Append(std::string_view text) {
 
 }  // namespace
 
-void SetStandardOutputKind(bool is_character_device) {
-  buffer.is_character_device = is_character_device;
-}
-
 platform::IoCode WriteToStandardOutput(std::string_view text, std::string_view line_end) {
   platform::IoCode code = Append(text);
   if (code == platform::kIoOk) code = Append(line_end);
-  if (code == platform::kIoOk && buffer.is_character_device && buffer.used != 0) {
+  if (code == platform::kIoOk && platform::StandardOutputIsCharacterDevice() && buffer.used != 0) {
     code = HandOver();
   }
   return code;
@@ -53,7 +48,7 @@ platform::IoCode WriteToStandardOutput(std::string_view text, std::string_view l
 
 WriteOutcome WriteOperationsToStandardOutput(std::string_view text,
                                              std::span<const std::uint8_t> ends) {
-  if (buffer.is_character_device) {
+  if (platform::StandardOutputIsCharacterDevice()) {
     std::size_t begin = 0;
     for (std::size_t operation = 0; operation < ends.size(); ++operation) {
       const platform::IoCode code =

@@ -1,8 +1,8 @@
 // IoCheck and the fatal I/O report.
-#include "app/io_check.h"
+#include "output/io_check.h"
 
-#include "app/end_program.h"
-#include "app/standard_output_buffer.h"
+#include "output/end_program.h"
+#include "output/standard_output_buffer.h"
 #include "text/short_text.h"
 #include "text/text_functions.h"
 
@@ -43,5 +43,5 @@ void EndRunAtCheck(platform::IoCode code, IoSite site) {
   report = JoinTexts(report, StoreText(IoSiteLocation(site)));
   report = JoinTexts(report, StoreText(".\r\n"));
   WriteUnbuffered(TextView(report));
-  platform::ExitProcess(code);
+  platform::EndProcess(code);
 }

@@ -4,7 +4,8 @@
 #include "text/short_text.h"
 
 inline constexpr char kProgramName[] = "Quorvel";
-inline constexpr char kProgramVersion[] = "1.00";
+// The version is the project's own, given by the build.
+inline constexpr char kProgramVersion[] = QUORVEL_VERSION;
 
 // Writes "<name> v<version>" and the notice, then a line end, to the
 // current output.

@@ -1,12 +1,12 @@
 // Start-up order and main flow.
-#include "app/program_flow.h"
+#include "flow/program_flow.h"
 
-#include "app/banner.h"
-#include "app/end_program.h"
-#include "app/home_dir.h"
-#include "app/io_check.h"
-#include "app/program_output.h"
-#include "events/list_events.h"
+#include "flow/banner.h"
+#include "flow/home_dir.h"
+#include "flow/list_events.h"
+#include "output/end_program.h"
+#include "output/io_check.h"
+#include "output/program_output.h"
 #include "platform/platform.h"
 
 void RunProgram() {

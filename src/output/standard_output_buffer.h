@@ -1,6 +1,7 @@
 // The 128-byte standard output buffer and its hand-overs.
 //
-// On a character device (a terminal, a printer, the null device) the text
+// On a character device (a terminal, a printer, the null device, as the
+// platform found it when standard output was bound) the text
 // of each write operation is handed over at the end of that operation, so
 // the user sees every cell as it is written. On a file the buffer is handed
 // over whenever it is full, and once more when the program ends. Text whose
@@ -13,8 +14,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-
-void SetStandardOutputKind(bool is_character_device);
 
 // One write operation of `text` followed by `line_end`. After a failed
 // hand-over the rest of the operation is dropped too, so what reaches

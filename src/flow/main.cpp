@@ -1,5 +1,5 @@
 // quorvel: prints the host system's event schedule as a text table.
 // Command-line arguments are ignored.
-#include "app/program_flow.h"
+#include "flow/program_flow.h"
 
 int main() { RunProgram(); }

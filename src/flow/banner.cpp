@@ -1,8 +1,8 @@
 // The banner line.
-#include "app/banner.h"
+#include "flow/banner.h"
 
-#include "app/io_check.h"
-#include "app/program_output.h"
+#include "output/io_check.h"
+#include "output/program_output.h"
 
 namespace {
 

@@ -1,0 +1,33 @@
+# Building for DOS: real-mode code for a 386 or later from clang, linked by
+# GNU ld into a flat .COM image with the project's own linker script and
+# start-up routine. There is no C library; the headers used (<cstdint>,
+# <string_view>, <span>, header-only) are Debian's 32-bit libstdc++ ones.
+# Programs built here run under DOSBox when the tests run (see dosbox-run
+# next to this file).
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(QUORVEL_DOS ON)
+
+find_program(QUORVEL_DOS_CXX NAMES clang++-14 clang++ REQUIRED)
+set(CMAKE_CXX_COMPILER ${QUORVEL_DOS_CXX})
+# Only static libraries can be linked without the program's own script.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# -march=i386: without it clang emits CMOV, which not every 386-class CPU
+# (nor DOSBox's) has. The glibc headers that libstdc++'s pull in live in the
+# multiarch directory, which serves 32-bit code as well.
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
+-fno-pic -fno-pie -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections \
+-idirafter /usr/include/x86_64-linux-gnu")
+# Small before fast: the whole program is one 64 KiB segment.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os -g -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-m16 -nostdlib -static -fuse-ld=bfd -Wl,--gc-sections \
+-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../src/platform/dos/com.ld")
+set(CMAKE_EXECUTABLE_SUFFIX_CXX .COM)
+
+# DOS programs built here run under DOSBox, in a directory of the build
+# tree mounted as drive C.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/dosbox-run")
