@@ -141,9 +141,9 @@ else()
 endif()
 
 # The DOS program comes from a build of the `dos` preset inside this tree,
-# made with Release and without the tests. It is configured here and now,
-# so that a missing DOS toolchain is known, and said, before anything is
-# built.
+# without the tests, in the preset's own build type: the one its tests
+# run. It is configured here and now, so that a missing DOS toolchain is
+# known, and said, before anything is built.
 set(dos_build ${CMAKE_BINARY_DIR}/dos)
 execute_process(COMMAND ${CMAKE_COMMAND} --list-presets WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 OUTPUT_VARIABLE configure_presets)
@@ -152,8 +152,8 @@ if(NOT configure_presets MATCHES "\"dos\"")
 elseif(NOT QUORVEL_ZIP)
   message(STATUS "DOS zip left out: it needs zip")
 else()
-  execute_process(COMMAND ${CMAKE_COMMAND} --preset dos -B ${dos_build} -DCMAKE_BUILD_TYPE=Release
-                          -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=${QUORVEL_WERROR}
+  execute_process(COMMAND ${CMAKE_COMMAND} --preset dos -B ${dos_build} -DQUORVEL_TESTS=OFF
+                          -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=${QUORVEL_WERROR}
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE dos_status
                   OUTPUT_FILE ${CMAKE_BINARY_DIR}/dos-configure.log
                   ERROR_FILE ${CMAKE_BINARY_DIR}/dos-configure.log)
