@@ -20,9 +20,10 @@ set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
 -fno-pic -fno-pie -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections \
 -idirafter /usr/include/x86_64-linux-gnu")
-# Small before fast: the whole program is one 64 KiB segment.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os -g -DNDEBUG")
+# Small before fast: the whole program is one 64 KiB segment. (The _INIT
+# variables would only come before the compiler's own -O2.)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for Release builds")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags for RelWithDebInfo builds")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-m16 -nostdlib -static -fuse-ld=bfd -Wl,--gc-sections \
 -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../src/platform/dos/com.ld")

@@ -1,0 +1,95 @@
+// The handlers run on the program's stack with its DS, so they reach their
+// records through CS, save what they use and leave every other register
+// as the caller had it.
+#include "hooks.h"
+
+extern "C" {
+volatile std::uint16_t dostest_call_counts[256];
+volatile std::uint8_t dostest_fault_function;
+volatile std::uint16_t dostest_fault_at;
+volatile std::uint16_t dostest_fault_seen;
+volatile Fault dostest_fault_kind;
+volatile std::uint16_t dostest_fault_value;
+volatile std::uint8_t dostest_break_at_first_character;
+platform::dos::FarAddress dostest_previous_dos;
+platform::dos::FarAddress dostest_previous_video;
+}
+
+// A failed call returns like DOS: IRET with the carry flag set in the
+// flags it pops. Device errors are raised the way DOS raises them: INT 24h
+// with the error number in DI and AH saying a disk read where fail is
+// allowed; the handler's answer must be "fail" (3), and the call then
+// fails with error 83.
+asm(R"(
+  .section .text.dostest_hooks,"ax",@progbits
+  .globl dostest_dos_hook
+dostest_dos_hook:
+  pushw %bx
+  movzbw %ah, %bx
+  shlw $1, %bx
+  incw %cs:dostest_call_counts(%bx)
+  popw %bx
+  cmpb %cs:dostest_fault_function, %ah
+  jne 9f
+  incw %cs:dostest_fault_seen
+  pushw %ax
+  movw %cs:dostest_fault_seen, %ax
+  cmpw %cs:dostest_fault_at, %ax
+  popw %ax
+  jne 9f
+  cmpb $1, %cs:dostest_fault_kind
+  je 1f
+  cmpb $2, %cs:dostest_fault_kind
+  je 2f
+  cmpb $3, %cs:dostest_fault_kind
+  je 3f
+  cmpb $4, %cs:dostest_fault_kind
+  je 4f
+  cmpb $5, %cs:dostest_fault_kind
+  je 5f
+  jmp 9f
+1:
+  movw %cs:dostest_fault_value, %ax
+  jmp 8f
+2:
+  pushw %di
+  movw %cs:dostest_fault_value, %di
+  movw $0x3802, %ax
+  int $0x24
+  popw %di
+  cmpb $3, %al
+  jne 7f
+  movw $83, %ax
+  jmp 8f
+7:
+  movw $0xFFFF, %ax
+  jmp 8f
+3:
+  shrw $1, %cx
+  jmp 9f
+4:
+  int $0x23
+  jmp 9f
+5:
+  int $0x1b
+  jmp 9f
+8:
+  pushw %bp
+  movw %sp, %bp
+  orw $1, 6(%bp)
+  popw %bp
+  iretw
+9:
+  ljmpw *%cs:dostest_previous_dos
+
+  .globl dostest_video_hook
+dostest_video_hook:
+  cmpb $0x09, %ah
+  jne 1f
+  cmpb $0, %cs:dostest_break_at_first_character
+  je 1f
+  movb $0, %cs:dostest_break_at_first_character
+  int $0x1b
+1:
+  ljmpw *%cs:dostest_previous_video
+)");
