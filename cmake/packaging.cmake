@@ -167,9 +167,16 @@ else()
     quorvel_add_zip(dos_zip ${QUORVEL_DOS_ZIP} DOS
       FILES ${dos_build}/QUORVEL.COM=QUORVEL.COM ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=README.TXT
       DEPENDS quorvel_dos_release)
+    find_program(QUORVEL_DOSBOX dosbox)
+    if(QUORVEL_DOSBOX)
+      set(dosbox_arguments -DDOSBOX_RUN=${PROJECT_SOURCE_DIR}/cmake/dosbox-run
+                           -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
+    else()
+      message(STATUS "The DOS zip's program is not run: that needs dosbox")
+    endif()
     add_test(NAME DosZipHoldsTheProgramAndItsReadme
              COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_DOS_ZIP}
                      -DPROGRAM=QUORVEL.COM -DDOS=ON -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/dos
-                     -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+                     ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
   endif()
 endif()

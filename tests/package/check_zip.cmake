@@ -3,9 +3,10 @@
 # right (7-bit ASCII, CR LF line ends, at most 79 columns) and that says
 # how to set RA, the exit statuses and the file format; for DOS, 8.3 names
 # stored with MS-DOS attributes, and a .COM program that fits its segment.
-# With Wine, the Windows program must list the example schedule as committed.
+# Under Wine or DOSBox, the program must list the example schedule as
+# committed.
 #   -DARCHIVE= -DPROGRAM=name -DWORK_DIR= [-DDOS=ON]
-#   [-DWINE_RUN= -DWINE_PREFIX= -DSOURCE_DIR=]
+#   [-DWINE_RUN= -DWINE_PREFIX= -DSOURCE_DIR=] [-DDOSBOX_RUN= -DSOURCE_DIR=]
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -81,6 +82,23 @@ if(WINE_RUN)
                         "${WORK_DIR}/listing.txt, not examples/listing.txt")
   endif()
   message(STATUS "under Wine, ${PROGRAM} from the zip lists examples/events.ra as examples/listing.txt")
+endif()
+
+if(DOSBOX_RUN)
+  # EVENTS.RA in the current directory of drive C:, as RA is not set there.
+  set(drive "${WORK_DIR}/drive")
+  file(MAKE_DIRECTORY "${drive}")
+  file(COPY_FILE "${SOURCE_DIR}/examples/events.ra" "${drive}/EVENTS.RA")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "QUORVEL_DOS_DRIVE=${drive}"
+                          "${DOSBOX_RUN}" "${WORK_DIR}/${PROGRAM}"
+                  OUTPUT_FILE "${WORK_DIR}/listing.txt" RESULT_VARIABLE status)
+  file(SHA256 "${WORK_DIR}/listing.txt" listing)
+  file(SHA256 "${SOURCE_DIR}/examples/listing.txt" committed_listing)
+  if(NOT status EQUAL 0 OR NOT listing STREQUAL committed_listing)
+    message(FATAL_ERROR "under DOSBox, ${PROGRAM} from the zip ended with ${status} and listed "
+                        "${WORK_DIR}/listing.txt, not examples/listing.txt")
+  endif()
+  message(STATUS "under DOSBox, ${PROGRAM} from the zip lists examples/events.ra as examples/listing.txt")
 endif()
 
 if(DOS)
