@@ -400,6 +400,8 @@ void CheckReportAfter(const Outcome& run, std::string_view prefix, unsigned code
 // ---------------------------------------------------------------- the screen
 
 constexpr std::uint16_t kColourText = 0xB800;
+constexpr std::uint16_t kMonochromeText = 0xB000;
+constexpr std::uint8_t kMonochromeMode = 7;
 
 void SetMode(std::uint8_t mode) {
   Registers registers;
@@ -428,9 +430,15 @@ struct Cell {
 
 std::uint8_t Columns() { return PeekByte(0x40, 0x4A); }
 
+std::uint8_t CurrentMode();
+
+std::uint16_t TextSegment() {
+  return CurrentMode() == kMonochromeMode ? kMonochromeText : kColourText;
+}
+
 Cell CellAt(std::uint8_t row, std::uint8_t column) {
   const std::uint16_t word =
-      PeekWord(kColourText, static_cast<std::uint16_t>((row * Columns() + column) * 2));
+      PeekWord(TextSegment(), static_cast<std::uint16_t>((row * Columns() + column) * 2));
   return {static_cast<char>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
 }
 
@@ -891,6 +899,19 @@ void ScreenCases() {
     CheckCells(5, 0, kBanner.substr(0, 40), 0x2F);
     CheckCells(6, 0, kBanner.substr(40), 0x2F);
     CheckCursor(7, 0);
+  }
+  {
+    // The monochrome text mode is kept; bright and blinking becomes bright.
+    const Text directory = StartCase("mode 7 is kept");
+    const Text ra = Entry("RA", directory);
+    SetMode(kMonochromeMode);
+    PokeWord(kMonochromeText, (3 * 80 + 0) * 2, 0x8F00 | ' ');
+    SetCursor(3, 0);
+    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    CheckRun(run, 0);
+    CheckNumber(CurrentMode(), kMonochromeMode, "the video mode");
+    CheckCells(3, 0, kBanner, 0x0F);
+    CheckCursor(4, 0);
   }
   SetMode(3);
 }
