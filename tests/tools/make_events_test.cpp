@@ -51,25 +51,21 @@ bool PutFile(const std::string& path, const std::string& bytes) {
 }
 
 // Waits for the child's end, at most kWaitMilliseconds, through a process
-// descriptor; a child still running then is killed.
+// descriptor (Linux 5.3 and later); a child still running then is killed.
 bool WaitForExit(pid_t pid, int* wait_status) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  bool ended = true;
+  int polled = -1;
   if (pidfd != -1) {
     pollfd ready = {pidfd, POLLIN, 0};
-    int polled;
     do polled = poll(&ready, 1, kWaitMilliseconds);
     while (polled == -1 && errno == EINTR);
     close(pidfd);
-    if (polled != 1) {
-      ended = false;
-      kill(pid, SIGKILL);
-    }
   }
+  if (polled != 1) kill(pid, SIGKILL);
   pid_t reaped;
   do reaped = waitpid(pid, wait_status, 0);
   while (reaped == -1 && errno == EINTR);
-  return ended && reaped == pid;
+  return polled == 1 && reaped == pid;
 }
 
 class MakeEventsTest : public testing::Test {
@@ -141,7 +137,8 @@ class MakeEventsTest : public testing::Test {
     }
     int wait_status = 0;
     if (!WaitForExit(pid, &wait_status)) {
-      ADD_FAILURE() << "did not end within " << kWaitMilliseconds << " ms";
+      ADD_FAILURE() << "did not end within " << kWaitMilliseconds
+                    << " ms, or could not be waited for";
       return run;
     }
     run.exited = WIFEXITED(wait_status);
