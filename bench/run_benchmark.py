@@ -8,6 +8,16 @@ resident set with /usr/bin/time and its user-space instructions with
 callgrind. Prints one markdown table and, under it, one line per target
 saying whether it is met.
 
+The commands are timed in rounds: each round runs every command in turn, a
+few times each, so that a change in the machine's load falls on all of them
+alike. A time is the median of every timed run; a ratio is the median of
+the rounds' ratios, and both come with their spread (the lowest and the
+highest round).
+
+The floor is quorvel-write-floor: it makes exactly quorvel's writes, the
+same sizes in the same order, from a listing already in memory, so quorvel's
+ratio to it is what the program costs beyond its 128-byte hand-overs.
+
 The targets are reported, never enforced: the exit status is 0 whenever
 everything ran and every listing was right, 1 when a listing differs, 2
 when something could not run.
@@ -119,30 +129,29 @@ START_CAPACITY = 5
 LAST_RUN_CAPACITY = 8
 
 
-def expected_row(status, start, level, days, forced, last_run):
-    """The row quorvel prints for these fields, written as the record writer
-    stores them (texts cut to their field)."""
+def row_cells(status, start, level, days, forced, last_run):
+    """The cells of the row quorvel prints for these fields, one write
+    operation each, the last with the line end."""
     day_cells = bytes(ord("X") if days >> bit & 1 else ord("-") for bit in range(6, -1, -1))
-    return b"".join(
-        (
-            STATUS_CELLS.get(status, b""),
-            start[:START_CAPACITY],
-            b" %03d " % level,
-            day_cells,
-            b" ",
-            b" ****  " if forced else b"       ",
-            b" ",
-            last_run[:LAST_RUN_CAPACITY],
-            b"\r\n",
-        )
+    return (
+        STATUS_CELLS.get(status, b""),
+        start,
+        b" ",
+        b"%03d" % level,
+        b" ",
+        day_cells,
+        b" ",
+        b" ****  " if forced else b"       ",
+        b" ",
+        last_run + b"\r\n",
     )
 
 
 def schedule_line(status, start, level, days, forced, last_run):
-    """One line for quorvel-make-events: blank-separated fields, "" for an
-    empty text, numbers in decimal or hexadecimal."""
-    texts = [text if text else b'""' for text in (start, last_run)]
-    return b"%d %s %d 0x%02X %d %s\n" % (status, texts[0], level, days, forced, texts[1])
+    """One line for quorvel-make-events: blank-separated fields, texts in
+    quotation marks (so that one may begin with '#'), numbers in decimal or
+    hexadecimal."""
+    return b'%d "%s" %d 0x%02X %d "%s"\n' % (status, start, level, days, forced, last_run)
 
 
 def typical_records(count):
@@ -162,15 +171,15 @@ def typical_records(count):
         yield status, start, rng.randrange(256), days, forced, last_run
 
 
-# Characters a text may hold besides digits: the writer splits its lines at
-# blanks, so none of those, and no '"' (a text of "" means empty).
-ODD_CHARACTERS = b"?*~#-/\xe9\xff"
+# Characters a text may hold besides digits: no '"', which ends a text in
+# quotation marks.
+ODD_CHARACTERS = b"?*~# -/\xe9\xff"
 
 
 def varied_text(rng, full, capacity):
-    """`full` cut to any length from empty to a little past the capacity
-    (the writer cuts it), now and then with an odd character in it."""
-    text = full[: rng.randrange(capacity + 3)]
+    """`full` cut to any length from empty to the capacity (the writer
+    refuses longer texts), now and then with an odd character in it."""
+    text = full[: rng.randrange(capacity + 1)]
     if text and rng.random() < 0.05:
         at = rng.randrange(len(text))
         text = text[:at] + bytes([rng.choice(ODD_CHARACTERS)]) + text[at + 1 :]
@@ -202,6 +211,10 @@ class Input:
     records: int
     directory: Path  # $RA: holds events.ra
     expected: Path  # the listing quorvel must print for it
+    # The size of each write quorvel makes to a character device, one byte
+    # each: the two lines above the rows, then every cell that has
+    # characters.
+    device_writes: Path
     # Cells with no characters (a status without a name, an empty start
     # time): quorvel has nothing to hand over for them.
     empty_cells: int
@@ -218,16 +231,20 @@ def make_input(name, records, work, make_events):
     directory.mkdir()
     schedule = directory / "schedule.txt"
     expected = work / f"{name}.expected"
+    device_writes = work / f"{name}.device-writes"
     fields = typical_records(records) if name == "typical" else varied_records(records)
     empty_cells = 0
-    with open(schedule, "wb") as text, open(expected, "wb") as listing:
+    with open(schedule, "wb") as text, open(expected, "wb") as listing, \
+            open(device_writes, "wb") as sizes:
         listing.write(HEADING + RULE)
+        sizes.write(bytes((len(HEADING), len(RULE))))
         for record in fields:
             text.write(schedule_line(*record))
-            listing.write(expected_row(*record))
-            status, start = record[:2]
-            empty_cells += (status not in STATUS_CELLS) + (not start)
-    made = Input(name, records, directory, expected, empty_cells)
+            cells = row_cells(*record)
+            listing.write(b"".join(cells))
+            sizes.write(bytes(len(cell) for cell in cells if cell))
+            empty_cells += sum(1 for cell in cells if not cell)
+    made = Input(name, records, directory, expected, device_writes, empty_cells)
     with open(schedule, "rb") as source, open(made.events_file, "wb") as target:
         status = subprocess.run([make_events], stdin=source, stdout=target).returncode
     if status != 0:
@@ -252,11 +269,16 @@ class Command:
     expected: Path = None  # the bytes its output must equal, if any
     output: Path = None  # the file it writes, to compare
     callgrind: bool = False
-    # Measured:
+    short_name: str = None  # as a ratio to it names it; the label's first word by default
+    # Measured: the timed runs' wall times, round by round.
+    round_times: list = field(default_factory=list)
     median: float = None
     rss_kib: int = None
     syscalls: dict = field(default_factory=dict)
     instructions: int = None
+
+    def __post_init__(self):
+        self.short_name = self.short_name or self.label.split()[0]
 
     def run_with(self, prefix, env):
         """Runs the command behind a measuring tool, output as usual."""
@@ -276,26 +298,63 @@ def same_bytes(a, b):
 
 
 def time_command(command, warmup, runs, env, work):
-    """The median of `runs` timed runs after `warmup` untimed ones.
+    """One round: `runs` timed runs after `warmup` untimed ones, whose wall
+    times are added to the command's rounds.
 
     hyperfine starts the program itself (no shell, whose start-up would
     blur a run of a few milliseconds) and opens its standard output afresh,
     truncated, before each run; a file a command names itself is emptied by
     a preparation step, so no command pays for truncating the last run's
-    output inside its time.
+    output inside its time. hyperfine's own words (its warnings about
+    outliers and short commands) go to a log, not among the results; the
+    rounds and their spread say what those warnings would.
     """
     report = work / "hyperfine.json"
+    log = work / "hyperfine.log"
     argv = ["hyperfine", "--style", "none", "--shell", "none", "--warmup", warmup, "--runs", runs]
     argv += ["--output", command.stdout or "null", "--export-json", report]
     if command.stdout is None:
         argv += ["--prepare", shlex.join(["truncate", "--size", "0", str(command.output)])]
     argv += ["--command-name", command.label, shlex.join(map(str, command.argv))]
-    run_checked(argv, env=env, what="hyperfine")
+    with open(log, "wb") as said:
+        status = run_detached(argv, env=env, stdout=said, stderr=subprocess.STDOUT)
+    if status != 0:
+        raise BenchError(f"hyperfine exited with status {status}:\n{log.read_text().strip()}")
     result = json.loads(report.read_text())["results"][0]
-    command.median = result["median"]
+    command.round_times.append(result["times"])
     # The last timed run's output is still there: it must still be right.
     if command.expected is not None and not same_bytes(command.output, command.expected):
         raise WrongOutput(f"{command.label}: timed output differs from {command.expected}")
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def time_in_rounds(groups, rounds, env_of, work):
+    """Runs every command of every group once per round, in turn; every
+    other round in the opposite order, so that no command always follows
+    the same one. groups: (commands, (warm-up runs, timed runs))."""
+    for round_number in range(rounds):
+        progress(f"  round {round_number + 1} of {rounds}")
+        for commands, runs in groups:
+            ordered = commands if round_number % 2 == 0 else list(reversed(commands))
+            for each in ordered:
+                time_command(each, *runs, env_of(each), work)
+    for commands, _ in groups:
+        for each in commands:
+            each.median = median([t for times in each.round_times for t in times])
+
+
+def round_medians(command):
+    return [median(times) for times in command.round_times]
+
+
+def round_ratios(command, reference):
+    """The command's time over the reference's, round by round."""
+    return [a / b for a, b in zip(round_medians(command), round_medians(reference))]
 
 
 def measure_rss(command, env, work, runs):
@@ -376,19 +435,33 @@ def per_record(command):
     return command.instructions / command.input.records
 
 
+def format_spread(values, form):
+    """The lowest and the highest of the rounds, when there are two or more."""
+    if len(values) < 2:
+        return ""
+    return f" ({form(min(values))}–{form(max(values))})"
+
+
+def format_ratio(ratio):
+    return f"{ratio:.2f}"
+
+
 def print_table(rows):
-    """rows: (command, reference command or None)"""
-    print("| workload | command | median wall time | ratio to the limit | peak RSS "
-          "| syscalls | instructions per record |")
+    """rows: (command, the command it is a ratio to, or None)"""
+    print("| workload | command | median wall time (rounds) | ratio to the limit (rounds) "
+          "| peak RSS | syscalls | instructions per record |")
     print("|---|---|---|---|---|---|---|")
     for command, reference in rows:
+        time = format_time(command.median) + format_spread(round_medians(command), format_time)
         ratio = "—"
         if reference is not None:
-            ratio = f"{command.median / reference.median:.2f} × {reference.label.split()[0]}"
+            ratios = round_ratios(command, reference)
+            ratio = (f"{format_ratio(median(ratios))} × {reference.short_name}"
+                     + format_spread(ratios, format_ratio))
         rss = f"{command.rss_kib} KiB" if command.rss_kib is not None else "—"
         instructions = per_record(command)
         instructions = f"{instructions:.0f}" if instructions is not None else "—"
-        print(f"| {command.workload} | `{command.label}` | {format_time(command.median)} | {ratio} "
+        print(f"| {command.workload} | `{command.label}` | {time} | {ratio} "
               f"| {rss} | {format_syscalls(command)} | {instructions} |")
 
 
@@ -396,14 +469,14 @@ def verdict(met):
     return "met" if met else "not met"
 
 
-def print_targets(typical, cat, large, dd, devnull, peers):
-    ratio = typical.median / cat.median
+def print_targets(typical, cat, large, dd, large_floor, devnull, devnull_floor, peers):
+    ratio = median(round_ratios(typical, cat))
     print(f"- Typical ({typical.input.records} records, to a file): {verdict(ratio <= TYPICAL_RATIO_TO_CAT)}: "
           f"quorvel {format_time(typical.median)} = {ratio:.3f} × cat {format_time(cat.median)} "
           f"(target ≤ {TYPICAL_RATIO_TO_CAT:.2f})")
 
     n = large.input.records
-    ratio = large.median / dd.median
+    ratio = median(round_ratios(large, dd))
     print(f"- Large ({n} records, to a file), time: {verdict(ratio <= LARGE_RATIO_TO_DD)}: "
           f"quorvel {format_time(large.median)} = {ratio:.3f} × dd {format_time(dd.median)} "
           f"(target ≤ {LARGE_RATIO_TO_DD:.1f})")
@@ -428,6 +501,15 @@ def print_targets(typical, cat, large, dd, devnull, peers):
           f"(target exactly {LINES_ABOVE_ROWS} + {cells} cells = {wanted}: {CELLS_PER_ROW} × {n} "
           f"less {devnull.input.empty_cells} empty ones); median {format_time(devnull.median)}")
 
+    # The floor is only a floor when it makes the same writes.
+    for program, floor in ((large, large_floor), (devnull, devnull_floor)):
+        ratios = round_ratios(program, floor)
+        same = writes(floor) == writes(program)
+        print(f"- Floor, {program.label}: {verdict(same)}: the floor made {writes(floor)} writes, "
+              f"quorvel {writes(program)} (target the same); quorvel takes "
+              f"{median(ratios):.3f} × the floor's {format_time(floor.median)}"
+              f"{format_spread(ratios, lambda r: f'{r:.3f}')}, a ratio reported, not a target")
+
     small, big = typical.rss_kib, large.rss_kib
     spread = abs(big - small) / small
     met = spread <= RSS_SPREAD and max(small, big) <= RSS_LIMIT_KIB
@@ -436,7 +518,7 @@ def print_targets(typical, cat, large, dd, devnull, peers):
           f"(target within {RSS_SPREAD * 100:.0f} % and ≤ {RSS_LIMIT_KIB} KiB)")
 
     for peer in peers:
-        speedup = peer.median / large.median
+        speedup = median(round_ratios(peer, large))
         print(f"- Peer `{peer.label}`: {verdict(speedup >= PEER_SPEEDUP)}: "
               f"{format_time(peer.median)} / quorvel {format_time(large.median)} = {speedup:.2f} "
               f"(target: quorvel ≥ {PEER_SPEEDUP:.0f} × faster)")
@@ -477,7 +559,9 @@ def machine_line(build_dir, work):
 class Settings:
     typical_records: int
     large_records: int
-    typical_runs: tuple  # (warm-up runs, timed runs)
+    rounds: int
+    # Per round and command: (warm-up runs, timed runs).
+    typical_runs: tuple
     large_runs: tuple
     devnull_runs: tuple
     peer_runs: tuple
@@ -485,8 +569,8 @@ class Settings:
     callgrind_on_large: bool
 
 
-FULL = Settings(50, 1_000_000, (20, 300), (2, 10), (1, 5), (1, 3), 3, True)
-QUICK = Settings(50, 20_000, (5, 30), (1, 5), (1, 3), (0, 2), 1, False)
+FULL = Settings(50, 1_000_000, 5, (5, 60), (1, 3), (0, 1), (0, 1), 3, True)
+QUICK = Settings(50, 20_000, 2, (2, 15), (1, 2), (0, 1), (0, 1), 1, False)
 
 
 def find_binaries(args):
@@ -495,12 +579,14 @@ def find_binaries(args):
     quorvel = Path(args.quorvel or os.environ.get("QUORVEL") or build_dir / "quorvel")
     make_events = Path(args.make_events or os.environ.get("QUORVEL_MAKE_EVENTS")
                        or build_dir / "quorvel-make-events")
-    for binary in (quorvel, make_events):
+    write_floor = Path(args.write_floor or os.environ.get("QUORVEL_WRITE_FLOOR")
+                       or build_dir / "bench/quorvel-write-floor")
+    for binary in (quorvel, make_events, write_floor):
         if not os.access(binary, os.X_OK):
             raise BenchError(f"{binary}: not an executable (build first, or see --help)")
     if args.quorvel and not args.build_dir:
         build_dir = quorvel.resolve().parent
-    return build_dir, quorvel.resolve(), make_events.resolve()
+    return build_dir, quorvel.resolve(), make_events.resolve(), write_floor.resolve()
 
 
 def check_tools():
@@ -512,7 +598,7 @@ def check_tools():
 
 def benchmark(args, work):
     settings = QUICK if args.quick else FULL
-    build_dir, quorvel, make_events = find_binaries(args)
+    build_dir, quorvel, make_events, write_floor = find_binaries(args)
     check_tools()
     check_no_terminal()
 
@@ -522,9 +608,10 @@ def benchmark(args, work):
     out = work / "out"
     out.mkdir()
 
-    def command(workload, label, argv, data, stdout=None, expected=None, output=None, callgrind=False):
+    def command(workload, label, argv, data, stdout=None, expected=None, output=None, callgrind=False,
+                short_name=None):
         output = output or stdout
-        return Command(workload, label, argv, stdout, data, expected, output, callgrind)
+        return Command(workload, label, argv, stdout, data, expected, output, callgrind, short_name)
 
     def to_file(name):
         return out / name
@@ -539,14 +626,20 @@ def benchmark(args, work):
     dd = command("2 large", "dd if=expected of=out bs=128 status=none",
                  ["dd", f"if={large_input.expected}", f"of={dd_out}", "bs=128", "status=none"],
                  large_input, None, large_input.expected, dd_out, callgrind=settings.callgrind_on_large)
+    large_floor = command("2 large", "quorvel-write-floor expected > out",
+                          [write_floor, large_input.expected], large_input, to_file("large.floor"),
+                          large_input.expected, short_name="floor")
     devnull = command("3 /dev/null", "quorvel > /dev/null", [quorvel], large_input, Path(os.devnull),
                       callgrind=settings.callgrind_on_large)
+    devnull_floor = command("3 /dev/null", "quorvel-write-floor expected sizes > /dev/null",
+                            [write_floor, large_input.expected, large_input.device_writes],
+                            large_input, Path(os.devnull), short_name="floor")
     peers = [
-        command("5 peers", "od -An -tu1 -w19 events.ra > out",
+        command("4 peers", "od -An -tu1 -w19 events.ra > out",
                 ["od", "-An", "-tu1", "-w19", large_input.events_file], large_input, to_file("large.od")),
-        command("5 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", large_input.events_file],
+        command("4 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", large_input.events_file],
                 large_input, to_file("large.xxd")),
-        command("5 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER],
+        command("4 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER],
                 large_input, to_file("large.python"), large_input.expected),
     ]
 
@@ -555,22 +648,22 @@ def benchmark(args, work):
     typical_env = dict(os.environ, RA=str(typical_input.directory), LC_ALL="C")
     large_env = dict(os.environ, RA=str(large_input.directory), LC_ALL="C")
     typical_commands = [typical, cat]
-    large_commands = [large, dd, devnull, *peers]
+    large_commands = [large, dd, large_floor, devnull, devnull_floor, *peers]
 
     progress("checking every listing")
     for group, env in ((typical_commands, typical_env), (large_commands, large_env)):
         for each in group:
             check_output(each, env)
 
-    progress(f"timing: typical {settings.typical_runs[1]} runs, large {settings.large_runs[1]}, "
-             f"/dev/null {settings.devnull_runs[1]}, peers {settings.peer_runs[1]}")
-    for each in typical_commands:
-        time_command(each, *settings.typical_runs, typical_env, work)
-    for each, runs in ((large, settings.large_runs), (dd, settings.large_runs),
-                       (devnull, settings.devnull_runs)):
-        time_command(each, *runs, large_env, work)
-    for each in peers:
-        time_command(each, *settings.peer_runs, large_env, work)
+    progress(f"timing in {settings.rounds} rounds of: typical {settings.typical_runs[1]} runs, "
+             f"large {settings.large_runs[1]}, /dev/null {settings.devnull_runs[1]}, "
+             f"peers {settings.peer_runs[1]}")
+    time_in_rounds([(typical_commands, settings.typical_runs),
+                    ([large, dd, large_floor], settings.large_runs),
+                    ([devnull, devnull_floor], settings.devnull_runs),
+                    (peers, settings.peer_runs)],
+                   settings.rounds, lambda each: typical_env if each in typical_commands else large_env,
+                   work)
 
     progress("peak RSS, system calls, instructions")
     for group, env in ((typical_commands, typical_env), (large_commands, large_env)):
@@ -581,18 +674,25 @@ def benchmark(args, work):
                 progress(f"  callgrind: {each.label} ({each.workload})")
                 count_instructions(each, env, work)
 
-    print_table([(typical, cat), (cat, cat), (large, dd), (dd, dd), (devnull, None)]
+    print_table([(typical, cat), (cat, cat), (large, large_floor), (dd, large_floor),
+                 (large_floor, large_floor), (devnull, devnull_floor), (devnull_floor, devnull_floor)]
                 + [(peer, large) for peer in peers])
     print()
-    print(f"Medians over {settings.typical_runs[1]} runs (typical), {settings.large_runs[1]} (large), "
-          f"{settings.devnull_runs[1]} (/dev/null), {settings.peer_runs[1]} (peers), after warm-up runs; "
-          f"peak RSS the median of {settings.rss_runs}; workload 4 (memory) compares rows 1 and 2; "
-          "peers' ratios are to quorvel on workload 2. "
+    r = settings.rounds
+    print(f"{r} rounds, each running every command in turn: {settings.typical_runs[1]} timed runs "
+          f"(typical), {settings.large_runs[1]} (large), {settings.devnull_runs[1]} (/dev/null), "
+          f"{settings.peer_runs[1]} (peers) per command and round, after warm-up runs. "
+          f"A time is the median of all {r} rounds' runs, a ratio the median of the {r} rounds' "
+          "ratios; in brackets the lowest and the highest round. The limit is cat of the same bytes "
+          "for workload 1 and the floor (quorvel-write-floor: quorvel's writes alone, from memory) "
+          "for workloads 2 and 3; the peers' ratios are to quorvel on workload 2. "
+          + (f"Peak RSS is the median of {settings.rss_runs} runs. " if settings.rss_runs > 1
+             else "Peak RSS is from one run. ") +
           "System calls and instructions are the whole process's, start-up included; \"other\" "
           "counts every call that is not read or write (cat copies with copy_file_range). "
           "All commands run under setsid with LC_ALL=C.")
     print()
-    print_targets(typical, cat, large, dd, devnull, peers)
+    print_targets(typical, cat, large, dd, large_floor, devnull, devnull_floor, peers)
     print()
     print(machine_line(build_dir, work))
 
@@ -604,6 +704,8 @@ def parse_arguments():
     parser.add_argument("--quorvel", help="the program to measure (default: $QUORVEL, else in the build dir)")
     parser.add_argument("--make-events", help="the record writer (default: $QUORVEL_MAKE_EVENTS, "
                         "else in the build dir)")
+    parser.add_argument("--write-floor", help="the floor program (default: $QUORVEL_WRITE_FLOOR, "
+                        "else bench/ in the build dir)")
     parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, "
                         "no callgrind on the large input")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory and say where")

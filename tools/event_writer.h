@@ -15,6 +15,7 @@ struct EventFields {
   std::string_view last_run;
 };
 
-// The 19 bytes of one record. Texts longer than their field are cut; the
-// bytes past a text's length are zero.
+// The 19 bytes of one record; the bytes past a text's length are zero. Texts
+// longer than their field are cut here: quorvel-make-events refuses them
+// before, and a test that needs an over-long length byte patches it in.
 std::string EncodeEventRecord(const EventFields& fields);

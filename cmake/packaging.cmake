@@ -1,0 +1,182 @@
+# The packages a user installs, in a build configured with QUORVEL_PACKAGES
+# (the `package` presets): the Debian package of this build, made by CPack,
+# and zips of the Windows and the DOS program, each with a README.TXT, made
+# by the build from cross-builds of their own. All of them land in
+# packages/ of the build tree, and tests/package/ checks each of them.
+option(QUORVEL_PACKAGES "Make the Windows and DOS zips, prepare the Debian package, add their tests" OFF)
+if(NOT QUORVEL_PACKAGES)
+  return()
+endif()
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "The packages are made from a native build on Debian; it cross-builds the others")
+endif()
+
+set(QUORVEL_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages)
+set(packaging_source_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+# Debian's documentation for every package: the copyright file in the
+# machine-readable format, and the changelog (compressed at packaging time,
+# with the manual pages, by finish_debian_tree.cmake).
+install(FILES ${packaging_source_dir}/copyright ${packaging_source_dir}/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package holds whatever the install rules install, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Quorvel developers <developers@quorvel.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the event schedule of a host system as a text table")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging_source_dir}/description.txt)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_OUTPUT_FILE_PREFIX ${QUORVEL_PACKAGE_DIR})
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends is what dpkg-shlibdeps finds the binaries need: the C library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${packaging_source_dir}/finish_debian_tree.cmake)
+set(CPACK_QUORVEL_STRIP ${CMAKE_STRIP})
+include(CPack)
+set(QUORVEL_DEB ${QUORVEL_PACKAGE_DIR}/quorvel_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+
+# The packaged record writer carries the parts of the C++ run-time it uses,
+# so that the package, like the program, needs the C library alone.
+target_link_options(quorvel-make-events PRIVATE -static-libstdc++ -static-libgcc)
+
+enable_testing()
+add_test(NAME DebianPackageInstallsListsAndRemovesCleanly
+         COMMAND ${CMAKE_COMMAND} -DDEB=${QUORVEL_DEB} -DVERSION=${PROJECT_VERSION}
+                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/deb
+                 -P ${PROJECT_SOURCE_DIR}/tests/package/install_deb.cmake)
+find_program(QUORVEL_LINTIAN lintian)
+if(QUORVEL_LINTIAN)
+  # Errors and warnings fail; the package carries no overrides.
+  add_test(NAME DebianPackageIsLintianClean
+           COMMAND ${QUORVEL_LINTIAN} --fail-on error,warning --info ${QUORVEL_DEB})
+else()
+  message(STATUS "lintian check of the Debian package left out: it needs lintian")
+endif()
+
+# The zips for Windows and DOS: each holds the program and a README.TXT,
+# made here from packaging/readme/ with CR LF line ends. Each is made when
+# its cross-compiler is installed and said to be left out when it is not.
+find_program(QUORVEL_ZIP zip)
+# A zip left out now must not be mistaken for one made now.
+file(GLOB old_zips ${QUORVEL_PACKAGE_DIR}/*.zip)
+if(old_zips)
+  file(REMOVE ${old_zips})
+endif()
+find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+include(ExternalProject)
+
+# Writes a README.TXT from a template of packaging/readme/, which may use
+# the example's listing and the shared description of the file format.
+function(quorvel_write_readme template output)
+  set(QUORVEL_VERSION ${PROJECT_VERSION})
+  set(listing_file ${PROJECT_SOURCE_DIR}/examples/listing.txt)
+  set(format_file ${packaging_source_dir}/readme/file-format.txt)
+  set(template_file ${packaging_source_dir}/readme/${template})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${listing_file} ${format_file} ${template_file})
+  file(READ ${listing_file} listing)
+  string(REPLACE "\r\n" "\n" listing "${listing}")
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" "\n    " QUORVEL_README_LISTING "    ${listing}")
+  file(READ ${format_file} QUORVEL_README_FILE_FORMAT)
+  string(REGEX REPLACE "\n$" "" QUORVEL_README_FILE_FORMAT "${QUORVEL_README_FILE_FORMAT}")
+  file(READ ${template_file} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${output} "${text}")
+endfunction()
+
+# Adds a target, part of the build, that makes a zip in packages/ from
+# files given as from=NAME.
+function(quorvel_add_zip target archive)
+  cmake_parse_arguments(PARSE_ARGV 2 zip "DOS" "" "FILES;DEPENDS")
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -DZIP=${QUORVEL_ZIP} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${archive}
+            -DSTAGING=${CMAKE_BINARY_DIR}/${target} "-DFILES=${zip_FILES}" -DDOS=${zip_DOS}
+            -P ${packaging_source_dir}/make_zip.cmake
+    VERBATIM)
+  add_dependencies(${target} ${zip_DEPENDS})
+endfunction()
+
+if(QUORVEL_MINGW_CXX AND QUORVEL_ZIP)
+  # The optimised program, stripped by its own toolchain's strip.
+  set(windows_build ${CMAKE_BINARY_DIR}/windows)
+  ExternalProject_Add(quorvel_windows_release
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${windows_build}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+               -DQUORVEL_WERROR=${QUORVEL_WERROR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ${CMAKE_COMMAND} --install ${windows_build} --strip --prefix ${windows_build}/installed)
+  quorvel_write_readme(windows.txt ${CMAKE_BINARY_DIR}/readme/windows/README.TXT)
+  set(QUORVEL_WINDOWS_ZIP quorvel-${PROJECT_VERSION}-windows-x86_64.zip)
+  quorvel_add_zip(windows_zip ${QUORVEL_WINDOWS_ZIP}
+    FILES ${windows_build}/installed/bin/quorvel.exe=quorvel.exe
+          ${CMAKE_BINARY_DIR}/readme/windows/README.TXT=README.TXT
+    DEPENDS quorvel_windows_release)
+  find_program(QUORVEL_WINE wine)
+  if(QUORVEL_WINE)
+    set(wine_arguments -DWINE_RUN=${PROJECT_SOURCE_DIR}/cmake/wine-run
+                       -DWINE_PREFIX=${windows_build}/wine-prefix -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
+  else()
+    message(STATUS "The Windows zip's program is not run: that needs wine")
+  endif()
+  add_test(NAME WindowsZipHoldsTheProgramAndItsReadme
+           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_WINDOWS_ZIP}
+                   -DPROGRAM=quorvel.exe -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/windows
+                   ${wine_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+else()
+  message(STATUS "Windows zip left out: it needs x86_64-w64-mingw32-g++-posix and zip")
+endif()
+
+# The DOS program comes from a build of the `dos` preset inside this tree,
+# without the tests, in the preset's own build type: the one its tests
+# run. It is configured here and now, so that a missing DOS toolchain is
+# known, and said, before anything is built.
+set(dos_build ${CMAKE_BINARY_DIR}/dos)
+execute_process(COMMAND ${CMAKE_COMMAND} --list-presets WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE configure_presets)
+if(NOT configure_presets MATCHES "\"dos\"")
+  message(STATUS "DOS zip left out: this tree has no dos preset to build the DOS program with")
+elseif(NOT QUORVEL_ZIP)
+  message(STATUS "DOS zip left out: it needs zip")
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} --preset dos -B ${dos_build} -DQUORVEL_TESTS=OFF
+                          -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=${QUORVEL_WERROR}
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE dos_status
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/dos-configure.log
+                  ERROR_FILE ${CMAKE_BINARY_DIR}/dos-configure.log)
+  if(NOT dos_status EQUAL 0)
+    message(STATUS "DOS zip left out: the dos preset does not configure here (is the DOS "
+                   "toolchain installed?); see ${CMAKE_BINARY_DIR}/dos-configure.log")
+  else()
+    add_custom_target(quorvel_dos_release COMMAND ${CMAKE_COMMAND} --build ${dos_build} USES_TERMINAL)
+    quorvel_write_readme(dos.txt ${CMAKE_BINARY_DIR}/readme/dos/README.TXT)
+    set(QUORVEL_DOS_ZIP quorvel-${PROJECT_VERSION}-dos.zip)
+    quorvel_add_zip(dos_zip ${QUORVEL_DOS_ZIP} DOS
+      FILES ${dos_build}/QUORVEL.COM=QUORVEL.COM ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=README.TXT
+      DEPENDS quorvel_dos_release)
+    find_program(QUORVEL_DOSBOX dosbox)
+    if(QUORVEL_DOSBOX)
+      set(dosbox_arguments -DDOSBOX_RUN=${PROJECT_SOURCE_DIR}/cmake/dosbox-run
+                           -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
+    else()
+      message(STATUS "The DOS zip's program is not run: that needs dosbox")
+    endif()
+    add_test(NAME DosZipHoldsTheProgramAndItsReadme
+             COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_DOS_ZIP}
+                     -DPROGRAM=QUORVEL.COM -DDOS=ON -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/dos
+                     ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+  endif()
+endif()

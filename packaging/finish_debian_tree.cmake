@@ -1,0 +1,28 @@
+# Run by CPack between installing into its staging tree and making the
+# Debian package, to finish what the install rules leave as any install
+# does: the programs lose the sections that only say how they were built
+# (CPack has stripped their symbols already), and every manual page and
+# the changelog are compressed as Debian wants them, with gzip at its best
+# and without a name or a time in the header, so that the same files
+# always give the same bytes.
+set(staging "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+
+function(run)
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGV " " command)
+    message(FATAL_ERROR "${command}: status ${status}")
+  endif()
+endfunction()
+
+file(GLOB programs LIST_DIRECTORIES false "${staging}/bin/*")
+foreach(program IN LISTS programs)
+  run("${CPACK_QUORVEL_STRIP}" --remove-section=.comment --remove-section=.note "${program}")
+endforeach()
+
+file(GLOB_RECURSE pages LIST_DIRECTORIES false "${staging}/share/man/*")
+list(FILTER pages EXCLUDE REGEX "\\.gz$")
+file(GLOB changelogs LIST_DIRECTORIES false "${staging}/share/doc/*/changelog")
+foreach(file IN LISTS pages changelogs)
+  run(gzip -9n "${file}")
+endforeach()

@@ -1,0 +1,101 @@
+// The record writer's reading of a schedule line: what each field may be,
+// and what an error says about a line that is wrong.
+#include "schedule_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "event_writer.h"
+
+namespace {
+
+TEST(ScheduleTextTest, EventLinesGiveTheirRecords) {
+  struct Case {
+    const char* name;
+    const char* line;
+    EventFields fields;
+  };
+  const Case cases[] = {
+      {"a line of the example schedule",
+       "1        02:00  20    0x3E  0      21.12.26",
+       {1, "02:00", 20, 0x3E, 0, "21.12.26"}},
+      {"leading zeros are decimal", "010 08:00 010 08 09 x", {10, "08:00", 10, 8, 9, "x"}},
+      {"hexadecimal in either case", "0x0 a 0XfF 0x7f 0x00 b", {0, "a", 255, 127, 0, "b"}},
+      {"the largest numbers", "255 a 255 255 255 b", {255, "a", 255, 255, 255, "b"}},
+      {"a trailing comment",
+       "1 08:00 5 62 0 21.12.26 # weekdays",
+       {1, "08:00", 5, 62, 0, "21.12.26"}},
+      {"a comment right after the last field", "1 a 5 62 0 b #x", {1, "a", 5, 62, 0, "b"}},
+      {"a # inside a text is a character", "1 1#2 5 62 0 a#", {1, "1#2", 5, 62, 0, "a#"}},
+      {"empty texts", "2 \"\" 0 0 1 \"\"", {2, "", 0, 0, 1, ""}},
+      {"quoted texts may hold blanks and begin with #",
+       "1 \"# 1\" 0 0 0 \"a b\tc\"",
+       {1, "# 1", 0, 0, 0, "a b\tc"}},
+      {"texts that fill their fields", "1 12:34 0 0 0 31.12.99", {1, "12:34", 0, 0, 0, "31.12.99"}},
+      {"bytes above 127 stand for themselves",
+       "3 \xE9t\xE9 42 1 0 \x80\xFF",
+       {3, "\xE9t\xE9", 42, 1, 0, "\x80\xFF"}},
+      {"tabs and a carriage return are blanks",
+       "\t1\t08:00\t5\t62\t0\t21.12.26\r",
+       {1, "08:00", 5, 62, 0, "21.12.26"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScheduleLine parsed = ParseScheduleLine(c.line);
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << parsed.error;
+    EXPECT_EQ(EncodeEventRecord(parsed.fields), EncodeEventRecord(c.fields));
+  }
+}
+
+TEST(ScheduleTextTest, BlankAndCommentLinesGiveNothing) {
+  for (const char* line : {"", "   ", "\t\r", "# status start level", "   # indented"}) {
+    SCOPED_TRACE(line);
+    const ScheduleLine parsed = ParseScheduleLine(line);
+    EXPECT_EQ(parsed.kind, ScheduleLineKind::kNothing);
+    EXPECT_EQ(parsed.error, "");
+  }
+}
+
+TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
+  struct Case {
+    const char* line;
+    std::string error;
+  };
+  const std::string number = ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)";
+  const std::string six =
+      ": missing: expected six fields (status, start time, level, days, forced, last run)";
+  const Case cases[] = {
+      // Numbers.
+      {"256 a 0 0 0 b", "status: \"256\"" + number},
+      {"1 a 300 0 0 b", "level: \"300\"" + number},
+      {"1 a 0 0x100 0 b", "days: \"0x100\"" + number},
+      {"1 a 0 0 -1 b", "forced: \"-1\"" + number},
+      {"1 a 0 1e 0 b", "days: \"1e\"" + number},
+      {"1 a 0 0x 0 b", "days: \"0x\"" + number},
+      {"1 a 0 0x1g 0 b", "days: \"0x1g\"" + number},
+      {"1 a 00000000000000000000256 0 0 b", "level: \"00000000000000000000256\"" + number},
+      {"\"1\" a 0 0 0 b", "status: \"1\"" + number},  // quoted: a text, not a number
+      {"\"\" a 0 0 0 b", "status: \"\"" + number},
+      // Texts longer than their fields: refused, never cut.
+      {"1 08:000 0 0 0 b", "start time: \"08:000\" has 6 characters: expected at most 5"},
+      {"1 a 0 0 0 21.12.2026", "last run: \"21.12.2026\" has 10 characters: expected at most 8"},
+      {"1 \"a b c d\" 0 0 0 b", "start time: \"a b c d\" has 7 characters: expected at most 5"},
+      // Quotation marks.
+      {"1 \"ab 0 0 0 b", "start time: \"ab 0 0 0 b: expected a closing \""},
+      {"1 \"ab\"c 0 0 0 b", "start time: \"ab\"c: expected a blank after the closing \""},
+      // Too few fields, and too many.
+      {"1", "start time" + six},
+      {"1 a 0 0 0", "last run" + six},
+      {"1 a 0 # the rest is a comment", "days" + six},
+      {"1 a 0 0 0 b c", "after the last run: \"c\": expected the end of the line or a comment (#)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ScheduleLine parsed = ParseScheduleLine(c.line);
+    EXPECT_EQ(parsed.kind, ScheduleLineKind::kError);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+}  // namespace
