@@ -336,15 +336,16 @@ def median(values):
 def time_in_rounds(groups, rounds, env_of, work):
     """Runs every command of every group once per round, in turn; every
     other round in the opposite order, so that no command always follows
-    the same one. groups: (commands, (warm-up runs, timed runs))."""
+    the same one. A command's ratio is taken to one of its own group, timed
+    moments apart. groups: lists of (command, (warm-up runs, timed runs))."""
     for round_number in range(rounds):
         progress(f"  round {round_number + 1} of {rounds}")
-        for commands, runs in groups:
-            ordered = commands if round_number % 2 == 0 else list(reversed(commands))
-            for each in ordered:
+        for group in groups:
+            ordered = group if round_number % 2 == 0 else list(reversed(group))
+            for each, runs in ordered:
                 time_command(each, *runs, env_of(each), work)
-    for commands, _ in groups:
-        for each in commands:
+    for group in groups:
+        for each, _ in group:
             each.median = median([t for times in each.round_times for t in times])
 
 
@@ -569,7 +570,7 @@ class Settings:
     callgrind_on_large: bool
 
 
-FULL = Settings(50, 1_000_000, 5, (5, 60), (1, 3), (0, 1), (0, 1), 3, True)
+FULL = Settings(50, 1_000_000, 7, (5, 60), (1, 3), (0, 1), (0, 1), 3, True)
 QUICK = Settings(50, 20_000, 2, (2, 15), (1, 2), (0, 1), (0, 1), 1, False)
 
 
@@ -658,10 +659,10 @@ def benchmark(args, work):
     progress(f"timing in {settings.rounds} rounds of: typical {settings.typical_runs[1]} runs, "
              f"large {settings.large_runs[1]}, /dev/null {settings.devnull_runs[1]}, "
              f"peers {settings.peer_runs[1]}")
-    time_in_rounds([(typical_commands, settings.typical_runs),
-                    ([large, dd, large_floor], settings.large_runs),
-                    ([devnull, devnull_floor], settings.devnull_runs),
-                    (peers, settings.peer_runs)],
+    time_in_rounds([[(each, settings.typical_runs) for each in typical_commands],
+                    [(each, settings.large_runs) for each in (large, dd, large_floor)]
+                    + [(each, settings.peer_runs) for each in peers],
+                    [(each, settings.devnull_runs) for each in (devnull, devnull_floor)]],
                    settings.rounds, lambda each: typical_env if each in typical_commands else large_env,
                    work)
 
