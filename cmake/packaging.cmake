@@ -136,6 +136,12 @@ if(QUORVEL_MINGW_CXX AND QUORVEL_ZIP)
            COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_WINDOWS_ZIP}
                    -DPROGRAM=quorvel.exe -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/windows
                    ${wine_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
+  if(QUORVEL_WINE)
+    include(${PROJECT_SOURCE_DIR}/cmake/wine_server.cmake)
+    quorvel_add_wine_server_tests(${windows_build}/wine-prefix)
+    set_tests_properties(WindowsZipHoldsTheProgramAndItsReadme
+                         PROPERTIES FIXTURES_REQUIRED quorvel_wine_server)
+  endif()
 else()
   message(STATUS "Windows zip left out: it needs x86_64-w64-mingw32-g++-posix and zip")
 endif()

@@ -72,14 +72,17 @@ endif()
 
 if(WINE_RUN)
   string(REPLACE "/" "\\" examples "Z:${SOURCE_DIR}/examples")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "RA=${examples}"
+  # Standard error holds only Wine's own errors, shown when the run fails.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "RA=${examples}" WINEDEBUG=fixme-all
                           "${WINE_RUN}" "${WINE_PREFIX}" "${WORK_DIR}/${PROGRAM}"
-                  OUTPUT_FILE "${WORK_DIR}/listing.txt" RESULT_VARIABLE status)
+                  OUTPUT_FILE "${WORK_DIR}/listing.txt" ERROR_VARIABLE wine_said
+                  RESULT_VARIABLE status)
   file(SHA256 "${WORK_DIR}/listing.txt" listing)
   file(SHA256 "${SOURCE_DIR}/examples/listing.txt" committed_listing)
   if(NOT status EQUAL 0 OR NOT listing STREQUAL committed_listing)
     message(FATAL_ERROR "under Wine, ${PROGRAM} from the zip ended with ${status} and listed "
-                        "${WORK_DIR}/listing.txt, not examples/listing.txt")
+                        "${WORK_DIR}/listing.txt, not examples/listing.txt\n"
+                        "Wine said: ${wine_said}")
   endif()
   message(STATUS "under Wine, ${PROGRAM} from the zip lists examples/events.ra as examples/listing.txt")
 endif()

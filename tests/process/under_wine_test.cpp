@@ -103,8 +103,9 @@ using WineOutputTest = QuorvelTest;
 
 TEST_F(WineOutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
   WriteScratchFile("events.ra", TenRecords());
-  // Unlimited first, which also leaves Wine's server running: it must not
-  // be started under a limit of the tests' making.
+  // Unlimited first: the listing that each limit cuts short. Wine's server
+  // is already running (the tests' fixture starts it), so it is not started
+  // under a limit of the tests' making.
   const QuorvelRun clean = Run(UnderWine(Options(), scratch_));
   ASSERT_EQ(clean.result.exit_status, 0);
   ASSERT_EQ(clean.out.size(), 486u);

@@ -45,9 +45,10 @@ foreach(schedule IN LISTS schedules)
   message(STATUS "status ${posix_status} on both, the same listing: ${schedule}")
 endforeach()
 
-# The example's listing is the committed one, so neither can have changed alike.
-file(READ "${drive}/1/DOS.TXT" example_listing)
-file(READ "${SOURCE_DIR}/examples/listing.txt" committed_listing)
+# The example's listing is the committed one, so neither can have changed
+# alike. Compared by digest: file(READ) would drop the carriage returns.
+file(SHA256 "${drive}/1/DOS.TXT" example_listing)
+file(SHA256 "${SOURCE_DIR}/examples/listing.txt" committed_listing)
 if(NOT example_listing STREQUAL committed_listing)
   message(FATAL_ERROR "the example schedule's listing on DOS is not examples/listing.txt")
 endif()
