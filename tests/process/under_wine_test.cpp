@@ -113,6 +113,10 @@ TEST_F(WineOutputTest, FullDiskEndsAfterTheOperationThatFilledTheBuffer) {
     SCOPED_TRACE(c.name);
     ChildOptions options = UnderWine(Options(), scratch_);
     options.file_size_limit = c.limit;
+    // Ignored here, unlike on POSIX: Wine is a POSIX program that does not
+    // ignore SIGXFSZ, and a Windows program has no say in it. With the
+    // default action the limit ends Wine itself, which is not what is
+    // tested here.
     options.ignored_signals = {SIGXFSZ};
     const QuorvelRun run = Run(options);
     // A write that takes nothing at all fails with EFBIG, which Wine reports
