@@ -3,6 +3,7 @@
 // and standard error are a terminal a console on that terminal, turns
 // SIGINT into the console's Ctrl-C, and reports a write past a file-size
 // limit as a short write, as a full disk does.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
 #include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
+#include "support/scratch_files.h"
 
 namespace quorvel_test {
 namespace {
@@ -48,6 +51,36 @@ ChildOptions OnConsole(const ChildOptions& base, const Pty& pty, const std::stri
   return options;
 }
 
+// The same, started by console_parent.exe, so that the status is the exit
+// code Windows keeps for the program (see console_parent.cpp).
+ChildOptions ThroughConsoleParent(const ChildOptions& under_wine) {
+  ChildOptions options = under_wine;
+  options.arguments = {QUORVEL_WINE_PREFIX, QUORVEL_CONSOLE_PARENT,
+                       OnDriveZ(QUORVEL_WINDOWS_BINARY)};
+  return options;
+}
+
+// The POSIX process in which Wine runs the Windows program `name`, in the
+// session that `leader` leads; -1 if there is none.
+pid_t WindowsProgramInSession(pid_t leader, std::string_view name) {
+  DIR* const processes = opendir("/proc");
+  if (processes == nullptr) return -1;
+  pid_t found = -1;
+  while (const dirent* entry = readdir(processes)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0 || getsid(pid) != leader) continue;
+    // Wine puts the Windows path of the program in the first argument.
+    const std::string arguments = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string_view program(arguments.c_str());
+    if (program.ends_with(name)) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(processes);
+  return found;
+}
+
 using WineConsoleTest = QuorvelTest;
 
 TEST_F(WineConsoleTest, BannerGoesToTheConsoleAndNeverToRedirectedOutput) {
@@ -72,9 +105,13 @@ using WineBreakTest = FifoEventFileTest;
 // report is written.
 TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   Pty pty = OpenRawPty();
-  Start(OnConsole(Options(), pty, scratch_));
+  Start(ThroughConsoleParent(OnConsole(Options(), pty, scratch_)));
   Feed(kOneRecord);
-  ASSERT_EQ(kill(child_, SIGINT), 0);
+  // SIGINT to the program alone, which Wine turns into its Ctrl-C; the
+  // parent has left the console and takes no part.
+  const pid_t program = WindowsProgramInSession(child_, "quorvel.exe");
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGINT), 0);
 
   // Records until the program has seen the request. When Windows runs the
   // handler is Windows's affair; it is within a record or two here.
