@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -67,7 +68,12 @@ pid_t WindowsProgramInSession(pid_t leader, std::string_view name) {
   if (processes == nullptr) return -1;
   pid_t found = -1;
   while (const dirent* entry = readdir(processes)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    // The entries that are processes are named by their number alone.
+    const std::string_view number(entry->d_name);
+    pid_t pid = 0;
+    const std::from_chars_result parsed =
+        std::from_chars(number.data(), number.data() + number.size(), pid);
+    if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) continue;
     if (pid <= 0 || getsid(pid) != leader) continue;
     // Wine puts the Windows path of the program in the first argument.
     const std::string arguments = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
