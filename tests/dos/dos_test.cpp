@@ -532,6 +532,14 @@ Text Entry(std::string_view name, const Text& value, std::string_view suffix = "
   return entry;
 }
 
+// The program run with RA naming the case's directory and nothing else in
+// its environment, as most cases run it.
+const Outcome& RunInDirectory(const Text& directory, Run run) {
+  const Text ra = Entry("RA", directory);
+  run.environment[0] = ra.View();
+  return RunProgram(run);
+}
+
 void HomeDirectoryCases() {
   {
     const Text directory = StartCase("RA names the directory");
@@ -568,8 +576,7 @@ void HomeDirectoryCases() {
   }
   {
     const Text directory = StartCase("arguments are ignored");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}, .tail = " /? C:\\NONE x"});
+    const Outcome& run = RunInDirectory(directory, {.tail = " /? C:\\NONE x"});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing());
   }
@@ -586,12 +593,9 @@ void OpenCases() {
     // DOSBox's drives keep no attributes: DOS's answer to opening a
     // read-only file for writing, error 5, stands in for it.
     const Text directory = StartCase("a read-only file (access denied)");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDosError,
-                                     .fault_function = 0x3D,
-                                     .fault_at = 1,
-                                     .fault_value = 5});
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDosError, .fault_function = 0x3D, .fault_at = 1, .fault_value = 5});
     CheckRun(run, 1);
     CheckOutput(run, "ReadERROR\r\n");
   }
@@ -603,19 +607,15 @@ void OpenCases() {
     Text events = directory;
     events.Add("\\EVENTS.RA");
     DosCall(0x3900, 0, 0, events.Path());
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 1);
     CheckOutput(run, "ReadERROR\r\n");
   }
   {
     const Text directory = StartCase("a device error on the open");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDeviceError,
-                                     .fault_function = 0x3D,
-                                     .fault_at = 1,
-                                     .fault_value = 2});
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDeviceError, .fault_function = 0x3D, .fault_at = 1, .fault_value = 2});
     CheckRun(run, 1);
     CheckOutput(run, "ReadERROR\r\n");
   }
@@ -624,16 +624,14 @@ void OpenCases() {
 void ShortFileCases() {
   {
     const Text directory = StartCase("an empty file", "");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 100);
     CheckReportAfter(run, ListingHead(), 100);
   }
   {
     const Text directory =
         StartCase("a partial record", ExampleSchedule().substr(0, kRecordSize + 1));
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 100);
     const std::string_view listing = ExampleListing();
     const std::size_t first_row_end = listing.find('\n', ListingHead().size()) + 1;
@@ -642,11 +640,8 @@ void ShortFileCases() {
   {
     // Half a block at a time: what a read delivers is used as it comes.
     const Text directory = StartCase("a short read");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kShortCount,
-                                     .fault_function = 0x3F,
-                                     .fault_at = 1});
+    const Outcome& run = RunInDirectory(
+        directory, {.fault = Fault::kShortCount, .fault_function = 0x3F, .fault_at = 1});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing());
   }
@@ -672,12 +667,10 @@ void FailedCallCases() {
   };
   for (const FailedCall& call : failed_calls) {
     const Text directory = StartCase(call.name);
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDosError,
-                                     .fault_function = call.function,
-                                     .fault_at = call.at,
-                                     .fault_value = call.error});
+    const Outcome& run = RunInDirectory(directory, {.fault = Fault::kDosError,
+                                                    .fault_function = call.function,
+                                                    .fault_at = call.at,
+                                                    .fault_value = call.error});
     CheckRun(run, call.error);
     CheckReportAfter(run, ExampleListing().substr(0, call.kept), call.error);
   }
@@ -685,47 +678,37 @@ void FailedCallCases() {
   // of the number count.
   for (std::uint16_t number = 0; number <= 12; ++number) {
     const Text directory = StartCase("a device error on the first read");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDeviceError,
-                                     .fault_function = 0x3F,
-                                     .fault_at = 1,
-                                     .fault_value = number});
+    const Outcome& run = RunInDirectory(directory, {.fault = Fault::kDeviceError,
+                                                    .fault_function = 0x3F,
+                                                    .fault_at = 1,
+                                                    .fault_value = number});
     CheckRun(run, 150u + number);
     CheckReportAfter(run, ListingHead(), 150u + number);
   }
   {
     const Text directory = StartCase("a device error 0x2A on a write counts its low five bits");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDeviceError,
-                                     .fault_function = 0x40,
-                                     .fault_at = 2,
-                                     .fault_value = 0x2A});
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDeviceError, .fault_function = 0x40, .fault_at = 2, .fault_value = 0x2A});
     CheckRun(run, 150 + 0x0A);
     CheckReportAfter(run, ExampleListing().substr(0, 128), 150 + 0x0A);
   }
   {
     const Text directory = StartCase("a device error on the close");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDeviceError,
-                                     .fault_function = 0x3E,
-                                     .fault_at = 1,
-                                     .fault_value = 12});
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDeviceError, .fault_function = 0x3E, .fault_at = 1, .fault_value = 12});
     CheckRun(run, 162);
     CheckReportAfter(run, ExampleListing(), 162);
   }
   {
     // DOS ends the program itself: INT 1Bh must be back before it does.
     const Text directory = StartCase("a device error DOS allows no fail for");
-    const Text ra = Entry("RA", directory);
     dostest_device_error_answer = 0xFF;
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDeviceErrorAbort,
-                                     .fault_function = 0x3F,
-                                     .fault_at = 1,
-                                     .fault_value = 2});
+    const Outcome& run = RunInDirectory(directory, {.fault = Fault::kDeviceErrorAbort,
+                                                    .fault_function = 0x3F,
+                                                    .fault_at = 1,
+                                                    .fault_value = 2});
     CheckRun(run, 0);
     CheckNumber(dostest_device_error_answer, 2, "the answer to INT 24h");
   }
@@ -733,12 +716,9 @@ void FailedCallCases() {
     // The end test reports nothing itself; the run ends as the next read
     // decides, here with the whole listing.
     const Text directory = StartCase("the size cannot be had");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kDosError,
-                                     .fault_function = 0x42,
-                                     .fault_at = 1,
-                                     .fault_value = 6});
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDosError, .fault_function = 0x42, .fault_at = 1, .fault_value = 6});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing());
   }
@@ -748,11 +728,8 @@ void FullDiskCases() {
   {
     // The hand-over that filled the 128-byte buffer took half of it.
     const Text directory = StartCase("a full disk at the second hand-over");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kShortCount,
-                                     .fault_function = 0x40,
-                                     .fault_at = 2});
+    const Outcome& run = RunInDirectory(
+        directory, {.fault = Fault::kShortCount, .fault_function = 0x40, .fault_at = 2});
     CheckRun(run, 101);
     CheckReportAfter(run, ExampleListing().substr(0, 128 + 64), 101);
   }
@@ -761,23 +738,19 @@ void FullDiskCases() {
     const unsigned last = (example_listing_size + 127) / 128;
     const unsigned last_size = example_listing_size - (last - 1) * 128;
     const Text directory = StartCase("a full disk at the last hand-over");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kShortCount,
-                                     .fault_function = 0x40,
-                                     .fault_at = static_cast<std::uint16_t>(last)});
+    const Outcome& run = RunInDirectory(directory, {.fault = Fault::kShortCount,
+                                                    .fault_function = 0x40,
+                                                    .fault_at = static_cast<std::uint16_t>(last)});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing().substr(0, (last - 1) * 128 + last_size / 2));
   }
   {
     // A character device that takes part of a write is written again.
     const Text directory = StartCase("a device that takes half a write");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .output = Output::kNul,
-                                     .fault = Fault::kShortCount,
-                                     .fault_function = 0x40,
-                                     .fault_at = 3});
+    const Outcome& run = RunInDirectory(directory, {.output = Output::kNul,
+                                                    .fault = Fault::kShortCount,
+                                                    .fault_function = 0x40,
+                                                    .fault_at = 3});
     CheckRun(run, 0);
     CheckNumber(run.calls[0x40], DeviceWrites(ExampleSchedule()) + 1, "the writes");
   }
@@ -786,16 +759,14 @@ void FullDiskCases() {
 void OutputCases() {
   {
     const Text directory = StartCase("standard output on NUL");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}, .output = Output::kNul});
+    const Outcome& run = RunInDirectory(directory, {.output = Output::kNul});
     CheckRun(run, 0);
     CheckNumber(run.calls[0x40], DeviceWrites(ExampleSchedule()), "the writes to a device");
   }
   {
     const Text directory = StartCase("standard output on CON");
-    const Text ra = Entry("RA", directory);
     SetMode(3);
-    const Outcome& run = RunProgram({.environment = {ra.View()}, .output = Output::kCon});
+    const Outcome& run = RunInDirectory(directory, {.output = Output::kCon});
     CheckRun(run, 0);
     CheckCells(0, 0, kBanner, 0x07);
     CheckCells(1, 0, "STA Start EL  SMTWTFS Forced  Last Run", 0x07);
@@ -803,8 +774,7 @@ void OutputCases() {
   }
   {
     const Text directory = StartCase("standard output closed");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()}, .output = Output::kClosed});
+    const Outcome& run = RunInDirectory(directory, {.output = Output::kClosed});
     CheckRun(run, 6);
   }
 }
@@ -812,11 +782,8 @@ void OutputCases() {
 void BreakCases() {
   {
     const Text directory = StartCase("Ctrl-C during the second write");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kCtrlC,
-                                     .fault_function = 0x40,
-                                     .fault_at = 2});
+    const Outcome& run =
+        RunInDirectory(directory, {.fault = Fault::kCtrlC, .fault_function = 0x40, .fault_at = 2});
     CheckRun(run, 255);
     // The write goes on when the handler returns, and the operation that
     // filled the buffer ends the listing, with no report.
@@ -827,20 +794,16 @@ void BreakCases() {
   }
   {
     const Text directory = StartCase("Ctrl-C during the first read");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kCtrlC,
-                                     .fault_function = 0x3F,
-                                     .fault_at = 1});
+    const Outcome& run =
+        RunInDirectory(directory, {.fault = Fault::kCtrlC, .fault_function = 0x3F, .fault_at = 1});
     CheckRun(run, 255);
     CheckOutput(run, ListingHead());
   }
   {
     const Text directory = StartCase("Ctrl-Break before the banner");
-    const Text ra = Entry("RA", directory);
     SetMode(3);
     PutKey(0x1579);  // a "y" typed ahead
-    const Outcome& run = RunProgram({.environment = {ra.View()}, .break_before_banner = true});
+    const Outcome& run = RunInDirectory(directory, {.break_before_banner = true});
     CheckRun(run, 255);
     CheckOutput(run, "");
     CheckCells(0, 0, kBanner, 0x07);
@@ -851,11 +814,8 @@ void BreakCases() {
   }
   {
     const Text directory = StartCase("Ctrl-Break during the listing");
-    const Text ra = Entry("RA", directory);
-    const Outcome& run = RunProgram({.environment = {ra.View()},
-                                     .fault = Fault::kCtrlBreak,
-                                     .fault_function = 0x40,
-                                     .fault_at = 2});
+    const Outcome& run = RunInDirectory(
+        directory, {.fault = Fault::kCtrlBreak, .fault_function = 0x40, .fault_at = 2});
     CheckRun(run, 0);
     CheckOutput(run, ExampleListing());
     EmptyKeyboard();
@@ -866,9 +826,8 @@ void ScreenCases() {
   const std::uint8_t banner_length = static_cast<std::uint8_t>(kBanner.size());
   {
     const Text directory = StartCase("a graphics mode becomes mode 3");
-    const Text ra = Entry("RA", directory);
     SetMode(0x13);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 0);
     CheckNumber(CurrentMode(), 3, "the video mode");
     CheckCells(0, 0, kBanner, 0x07);
@@ -880,12 +839,11 @@ void ScreenCases() {
     // the banner takes its colours without the blink, wraps, and scrolls
     // the screen twice.
     const Text directory = StartCase("at the bottom right, in blinking colours");
-    const Text ra = Entry("RA", directory);
     SetMode(3);
     FillScreen('.', 0x07);
     PokeWord(kColourText, (24 * 80 + 79) * 2, 0x9E00 | 'x');
     SetCursor(24, 79);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 0);
     CheckNumber(CurrentMode(), 3, "the video mode");
     CheckCells(21, 0,
@@ -902,11 +860,10 @@ void ScreenCases() {
   }
   {
     const Text directory = StartCase("40 columns");
-    const Text ra = Entry("RA", directory);
     SetMode(1);
     PokeWord(kColourText, (5 * 40 + 0) * 2, 0x2F00 | ' ');
     SetCursor(5, 0);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 0);
     CheckNumber(CurrentMode(), 1, "the video mode");
     CheckCells(5, 0, kBanner.substr(0, 40), 0x2F);
@@ -916,11 +873,10 @@ void ScreenCases() {
   {
     // The monochrome text mode is kept; bright and blinking becomes bright.
     const Text directory = StartCase("mode 7 is kept");
-    const Text ra = Entry("RA", directory);
     SetMode(kMonochromeMode);
     PokeWord(kMonochromeText, (3 * 80 + 0) * 2, 0x8F00 | ' ');
     SetCursor(3, 0);
-    const Outcome& run = RunProgram({.environment = {ra.View()}});
+    const Outcome& run = RunInDirectory(directory, {});
     CheckRun(run, 0);
     CheckNumber(CurrentMode(), kMonochromeMode, "the video mode");
     CheckCells(3, 0, kBanner, 0x0F);
