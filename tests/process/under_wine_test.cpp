@@ -75,9 +75,13 @@ pid_t WindowsProgramInSession(pid_t leader, std::string_view name) {
         std::from_chars(number.data(), number.data() + number.size(), pid);
     if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) continue;
     if (pid <= 0 || getsid(pid) != leader) continue;
-    // Wine puts the Windows path of the program in the first argument.
+    // Once started, Wine puts the Windows command line of the program in
+    // the first argument: the program's path, then its arguments after a
+    // blank. The parent's arguments name the program too, so only the path
+    // counts.
     const std::string arguments = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
-    const std::string_view program(arguments.c_str());
+    const std::string_view command_line(arguments.c_str());
+    const std::string_view program = command_line.substr(0, command_line.find(' '));
     if (program.ends_with(name)) {
       found = pid;
       break;
