@@ -56,9 +56,9 @@ Replacement ReplaceFileAtomically(const std::string& path, std::string_view byte
     }
     // A new file would take this name alone, and leave the others with
     // the old records. No access is asked: the count needs none.
-    const HANDLE old = CreateFileA(path.c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE old =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     BY_HANDLE_FILE_INFORMATION identity{};
     const bool known = old != INVALID_HANDLE_VALUE && GetFileInformationByHandle(old, &identity);
     if (old != INVALID_HANDLE_VALUE) CloseHandle(old);

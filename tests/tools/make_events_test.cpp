@@ -430,12 +430,17 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
   };
   const Case cases[] = {
       {"a good schedule", kNewSchedule, kNewRecords, 0, {}},
-      {"one wrong date among good lines", kNewSchedule + "1 a 0 0 0 21.12.2026\n", kOldRecords, 2,
+      {"one wrong date among good lines",
+       kNewSchedule + "1 a 0 0 0 21.12.2026\n",
+       kOldRecords,
+       2,
        {}},
       {"UTF-16",
        "\xFF\xFE"
        "1\0"s,
-       kOldRecords, 2, {}},
+       kOldRecords,
+       2,
+       {}},
       {"no events, not asked for", "# none\n", kOldRecords, 2, {}},
       {"no events: an empty file, as asked", "# none\n", "", 0, {"--allow-empty"}},
   };
@@ -791,16 +796,26 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
        plain + "/events.ra",
        {"setfacl -m g:nogroup:r,g:root:rw,m::r"},
        false},
-      {"user attributes", plain + "/events.ra",
-       {"setfattr -n user.origin -v host-1", "setfattr -n user.empty"}, false},
-      {"an ACL and attributes together", plain + "/events.ra",
-       {"setfacl -m u:nobody:r", "setfattr -n user.origin -v host-1"}, false},
-      {"trusted attributes, which root may set", plain + "/events.ra",
-       {"setfattr -n trusted.origin -v host-1"}, true},
-      {"no ACL where the directory's default gives new files one", inheriting + "/events.ra",
-       {"setfacl -b"}, false},
-      {"its own ACL where the directory's default gives another", inheriting + "/events.ra",
-       {"setfacl -b", "setfacl -m u:nobody:r"}, false},
+      {"user attributes",
+       plain + "/events.ra",
+       {"setfattr -n user.origin -v host-1", "setfattr -n user.empty"},
+       false},
+      {"an ACL and attributes together",
+       plain + "/events.ra",
+       {"setfacl -m u:nobody:r", "setfattr -n user.origin -v host-1"},
+       false},
+      {"trusted attributes, which root may set",
+       plain + "/events.ra",
+       {"setfattr -n trusted.origin -v host-1"},
+       true},
+      {"no ACL where the directory's default gives new files one",
+       inheriting + "/events.ra",
+       {"setfacl -b"},
+       false},
+      {"its own ACL where the directory's default gives another",
+       inheriting + "/events.ra",
+       {"setfacl -b", "setfacl -m u:nobody:r"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1060,15 +1075,16 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
   // One file whose ACL and attributes are set on the new one, and one
   // whose new file loses the ACL it took from its directory.
   const Setup setups[] = {
-      {"an ACL and attributes", plain,
+      {"an ACL and attributes",
+       plain,
        {"setfacl -m u:nobody:rw", "setfattr -n user.origin -v host-1",
         "setfattr -n user.second -v 2"}},
       {"no ACL in a directory with a default one", inheriting, {"setfacl -b"}},
   };
-  const Call replacement_calls[] = {
-      fault_injection::kFsync,      fault_injection::kRename,     fault_injection::kFchown,
-      fault_injection::kFchmod,     fault_injection::kFlistxattr, fault_injection::kFgetxattr,
-      fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
+  const Call replacement_calls[] = {fault_injection::kFsync,      fault_injection::kRename,
+                                    fault_injection::kFchown,     fault_injection::kFchmod,
+                                    fault_injection::kFlistxattr, fault_injection::kFgetxattr,
+                                    fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
   std::set<Call> seen;
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.name);
@@ -1111,8 +1127,8 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         if (traced.call != call) continue;
         ++nth;
         seen.insert(call);
-        SCOPED_TRACE(std::string(fault_injection::kCallNames[call]) + " " +
-                     std::to_string(nth) + " (" + traced.path + ")");
+        SCOPED_TRACE(std::string(fault_injection::kCallNames[call]) + " " + std::to_string(nth) +
+                     " (" + traced.path + ")");
         ASSERT_TRUE(make_target());
         const FileState old = StateOf(target);
         quorvel_test::ChildOptions options;
