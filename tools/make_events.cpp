@@ -105,7 +105,7 @@ OutputOption TakeOutput(int argc, char** argv, int* i, Arguments* arguments) {
   } else if (argument.substr(0, kLong.size() + 1) == "--output=") {
     form = kLong;
     name = argv[*i] + kLong.size() + 1;
-  } else if (argument.substr(0, kShort.size()) == kShort && argument.substr(0, 2) != "--") {
+  } else if (argument.substr(0, kShort.size()) == kShort) {
     form = kShort;
     name = argv[*i] + kShort.size();
   } else {
