@@ -761,15 +761,42 @@ FileState Kept(FileState state) {
 
 // Runs a command of the acl or attr packages, which set up and show a
 // file's ACL and attributes; its standard output, and "exit N" after it.
-std::string Command(const std::string& command) {
+// `command` is words separated by single blanks, run with `path` as its
+// last argument, from PATH.
+std::string Command(const std::string& command, const std::string& path) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= command.size();) {
+    const std::size_t end = std::min(command.find(' ', at), command.size());
+    words.push_back(command.substr(at, end - at));
+    at = end + 1;
+  }
+  words.push_back(path);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
   std::string shown;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "cannot start: " + command;
   char block[4096];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) shown.append(block, got);
-  const int status = pclose(pipe);
-  return shown + "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  ssize_t got;
+  while ((got = read(ends[0], block, sizeof block)) > 0)
+    shown.append(block, static_cast<size_t>(got));
+  close(ends[0]);
+  if (spawned != 0) return "cannot start " + command;
+  int wait_status = 0;
+  if (!WaitForExit(pid, &wait_status)) return "did not end: " + command;
+  shown += "exit ";
+  shown += std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1);
+  return shown;
 }
 
 // -o gives the new file the old one's ACL and extended attributes, in
@@ -783,7 +810,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
   const std::string inheriting = directory_ + "/inheriting";
   ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(inheriting.c_str(), 0755), 0);
-  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx " + inheriting), "exit 0");
+  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx", inheriting), "exit 0");
   struct Case {
     const char* name;
     std::string target;
@@ -823,10 +850,10 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
     ASSERT_TRUE(PutFile(c.target, kOldRecords));
     ASSERT_EQ(chmod(c.target.c_str(), 0644), 0);
     for (const std::string& command : c.setup) {
-      ASSERT_EQ(Command(command + " " + c.target), "exit 0") << command;
+      ASSERT_EQ(Command(command, c.target), "exit 0") << command;
     }
     const FileState before = StateOf(c.target);
-    const std::string acl_before = Command("getfacl -cp " + c.target);
+    const std::string acl_before = Command("getfacl -cp", c.target);
     const ToolRun run = Run({"-o", c.target}, kNewSchedule);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -835,7 +862,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
     EXPECT_EQ(after.bytes, kNewRecords);
     EXPECT_NE(after.inode, before.inode);
     EXPECT_EQ(Kept(after), Kept(before));
-    EXPECT_EQ(Command("getfacl -cp " + c.target), acl_before);
+    EXPECT_EQ(Command("getfacl -cp", c.target), acl_before);
   }
 }
 
@@ -845,10 +872,10 @@ TEST_F(MakeEventsTest, AnAclEntryKeepsItsAccessAndTheGroupGainsNone) {
   const std::string target = directory_ + "/events.ra";
   ASSERT_TRUE(PutFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0644), 0);
-  ASSERT_EQ(Command("setfacl -m u:nobody:rw " + target), "exit 0");
+  ASSERT_EQ(Command("setfacl -m u:nobody:rw", target), "exit 0");
   const ToolRun run = Run({"-o", target}, kNewSchedule);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Command("getfacl -cpE " + target),
+  EXPECT_EQ(Command("getfacl -cpE", target),
             "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::r--\n\nexit 0");
 }
 
@@ -975,6 +1002,7 @@ TEST_F(MakeEventsTest, AScheduleThatCannotBeReadLeavesTheFileAsItWas) {
   ASSERT_TRUE(PutFile(target, kOldRecords));
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   const FileState before = StateOf(target);
+  const std::string unreadable = kName + "reading \"" + folder + "\": Is a directory\n";
   for (const bool allow_empty : {false, true}) {
     SCOPED_TRACE(allow_empty ? "--allow-empty" : "as it is");
     std::vector<std::string> arguments = {"-o", target, folder};
@@ -982,7 +1010,7 @@ TEST_F(MakeEventsTest, AScheduleThatCannotBeReadLeavesTheFileAsItWas) {
     const ToolRun run = Run(arguments, "");
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kName + "reading \"" + folder + "\": Is a directory\n");
+    EXPECT_EQ(run.err, unreadable);
     EXPECT_EQ(StateOf(target), before);
   }
 }
@@ -1020,7 +1048,7 @@ TEST_F(MakeEventsTest, APipeWithoutAReaderIsAFailedWrite) {
 // A copy of the tool where any user may run it: the build's directory may
 // be closed to other users.
 std::string ToolForEveryone(const std::string& directory) {
-  const std::string copy = directory + "/quorvel-make-events";
+  std::string copy = directory + "/quorvel-make-events";
   if (!PutFile(copy, WholeFile(QUORVEL_MAKE_EVENTS)) || chmod(copy.c_str(), 0755) != 0) return "";
   return copy;
 }
@@ -1054,6 +1082,11 @@ TEST_F(MakeEventsTest, ANonOwnerWithWriteAccessIsRefused) {
             (std::vector<std::string>{"err", "events.ra", "in", "quorvel-make-events"}));
 }
 
+// A message of the tool's about `file`, quoted, with `rest` after it.
+std::string AboutFile(const std::string& file, std::string_view rest) {
+  return kName + "\"" + file + "\"" + std::string(rest);
+}
+
 // Each call with which -o makes, fills, syncs and renames the new file,
 // and copies the owner, the ACL and the attributes to it, failed in turn:
 // each ends the run with status 1 and leaves the old file as it was and
@@ -1066,7 +1099,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
   const std::string inheriting = directory_ + "/inheriting";
   ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(inheriting.c_str(), 0755), 0);
-  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx " + inheriting), "exit 0");
+  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx", inheriting), "exit 0");
   struct Setup {
     const char* name;
     std::string directory;
@@ -1095,7 +1128,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
       // Another owner, so that root's run gives it back with fchown.
       if (root && chown(target.c_str(), 65534, 65534) != 0) return false;
       for (const std::string& command : setup.commands) {
-        if (Command(command + " " + target) != "exit 0") return false;
+        if (Command(command, target) != "exit 0") return false;
       }
       return true;
     };
@@ -1140,14 +1173,14 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         EXPECT_EQ(Entries(setup.directory), std::vector<std::string>{"events.ra"});
         const bool after_rename = call == fault_injection::kFsync && traced.fd == directory_fd;
         if (after_rename) {
-          EXPECT_EQ(run.err, kName + "\"" + target +
-                                 "\" was replaced, but cannot sync its directory to disk: "
-                                 "Input/output error: a crash now may lose the change\n");
+          EXPECT_EQ(run.err, AboutFile(target,
+                                       " was replaced, but cannot sync its directory to disk: "
+                                       "Input/output error: a crash now may lose the change\n"));
           EXPECT_EQ(StateOf(target).bytes, kNewRecords);
           EXPECT_EQ(Kept(StateOf(target)), Kept(old));
         } else {
-          EXPECT_EQ(run.err.substr(0, kName.size() + target.size() + 4),
-                    kName + "\"" + target + "\": ");
+          const std::string start = AboutFile(target, ": ");
+          EXPECT_EQ(run.err.substr(0, start.size()), start);
           EXPECT_NE(run.err.find(": Input/output error: nothing written\n"), std::string::npos)
               << run.err;
           EXPECT_EQ(StateOf(target), old);
