@@ -299,13 +299,20 @@ int main(int argc, char** argv) {
   if (const int status = OpenSchedule(arguments.schedule, &file); status != 0) return status;
   // Checked before anything is read: the records would replace the very
   // text they were made from, which the user edits.
-  if (arguments.output != nullptr && IsSameFile(file, arguments.output)) {
-    (void)std::fprintf(stderr,
-                       "%s: %s is the schedule itself: -o names the event file to replace, "
-                       "never the text: nothing written\n",
-                       kName, QuoteName(arguments.output).c_str());
+  const Sameness sameness =
+      arguments.output != nullptr ? IsSameFile(file, arguments.output) : Sameness::kDifferent;
+  if (sameness != Sameness::kDifferent) {
+    int status = 2;
+    if (sameness == Sameness::kUnknown) {
+      status = Fail("cannot look at the schedule");
+    } else {
+      (void)std::fprintf(stderr,
+                         "%s: %s is the schedule itself: -o names the event file to replace, "
+                         "never the text: nothing written\n",
+                         kName, QuoteName(arguments.output).c_str());
+    }
     if (file != stdin) (void)std::fclose(file);
-    return 2;
+    return status;
   }
   std::string text;
   if (const int status = ReadSchedule(arguments.schedule, file, &text); status != 0) return status;

@@ -20,11 +20,13 @@ bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void UseBinaryMode(std::FILE*) {}
 
-bool IsSameFile(std::FILE* stream, const char* path) {
+Sameness IsSameFile(std::FILE* stream, const char* path) {
   struct stat read {};
   struct stat named {};
-  return fstat(fileno(stream), &read) == 0 && stat(path, &named) == 0 &&
-         read.st_dev == named.st_dev && read.st_ino == named.st_ino;
+  if (fstat(fileno(stream), &read) != 0) return Sameness::kUnknown;
+  return stat(path, &named) == 0 && read.st_dev == named.st_dev && read.st_ino == named.st_ino
+             ? Sameness::kSame
+             : Sameness::kDifferent;
 }
 
 bool HoldsBytes(const char* path) {

@@ -19,10 +19,15 @@ bool StandardOutputIsATerminal();
 // Makes `stream` pass bytes unchanged (no line-end translation).
 void UseBinaryMode(std::FILE* stream);
 
+enum class Sameness {
+  kDifferent,
+  kSame,
+  kUnknown,  // `stream`'s file could not be looked at; errno says why
+};
 // Whether `path` names the file that `stream` reads: the same file
 // whatever name reaches it. A name that does not exist, or that cannot be
 // looked at, is not the same file.
-bool IsSameFile(std::FILE* stream, const char* path);
+Sameness IsSameFile(std::FILE* stream, const char* path);
 
 // Whether `path` names a file that holds at least one byte.
 bool HoldsBytes(const char* path);

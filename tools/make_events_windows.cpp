@@ -34,9 +34,13 @@ bool IdentityOf(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
 
 }  // namespace
 
-bool IsSameFile(std::FILE* stream, const char* path) {
+Sameness IsSameFile(std::FILE* stream, const char* path) {
   BY_HANDLE_FILE_INFORMATION read{};
-  if (!IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &read)) return false;
+  // A pipe or a device has no identity to compare, and is no file to
+  // replace either.
+  if (!IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &read)) {
+    return Sameness::kDifferent;
+  }
   // No access asked: the identity needs none. Backup semantics let a
   // directory be opened too.
   const HANDLE named_file =
@@ -46,7 +50,10 @@ bool IsSameFile(std::FILE* stream, const char* path) {
   const bool known = IdentityOf(named_file, &named);
   if (named_file != INVALID_HANDLE_VALUE) CloseHandle(named_file);
   return known && read.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-         read.nFileIndexHigh == named.nFileIndexHigh && read.nFileIndexLow == named.nFileIndexLow;
+                 read.nFileIndexHigh == named.nFileIndexHigh &&
+                 read.nFileIndexLow == named.nFileIndexLow
+             ? Sameness::kSame
+             : Sameness::kDifferent;
 }
 
 bool HoldsBytes(const char* path) {

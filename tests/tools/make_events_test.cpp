@@ -268,6 +268,16 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
            "or UTF-8\n" +
            kName + "nothing written\n",
        2},
+      {"UTF-16 big-endian too",
+       "\xFE\xFF"
+       "\0"
+       "1\0 "s,
+       "",
+       kName +
+           "the schedule is UTF-16 text (it begins with a byte-order mark): save it as ASCII "
+           "or UTF-8\n" +
+           kName + "nothing written\n",
+       2},
       {"a NUL byte in a text is shown, and what follows it", "1 \"a\0bcdef\" 1 1 1 b\n"s, "",
        kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
            "nothing written\n",
@@ -1114,7 +1124,11 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         "setfattr -n user.second -v 2"}},
       {"no ACL in a directory with a default one", inheriting, {"setfacl -b"}},
   };
-  const Call replacement_calls[] = {fault_injection::kFsync,      fault_injection::kRename,
+  // open and fstat too: the old file is opened for its attributes, the
+  // schedule and both files are looked at, the directory is opened to be
+  // synced.
+  const Call replacement_calls[] = {fault_injection::kOpen,       fault_injection::kFstat,
+                                    fault_injection::kFsync,      fault_injection::kRename,
                                     fault_injection::kFchown,     fault_injection::kFchmod,
                                     fault_injection::kFlistxattr, fault_injection::kFgetxattr,
                                     fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
@@ -1171,13 +1185,19 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(Entries(setup.directory), std::vector<std::string>{"events.ra"});
-        const bool after_rename = call == fault_injection::kFsync && traced.fd == directory_fd;
+        const bool after_rename =
+            (call == fault_injection::kFsync && traced.fd == directory_fd) ||
+            (call == fault_injection::kOpen && traced.path == setup.directory + "/");
         if (after_rename) {
           EXPECT_EQ(run.err, AboutFile(target,
                                        " was replaced, but cannot sync its directory to disk: "
                                        "Input/output error: a crash now may lose the change\n"));
           EXPECT_EQ(StateOf(target).bytes, kNewRecords);
           EXPECT_EQ(Kept(StateOf(target)), Kept(old));
+        } else if (call == fault_injection::kFstat && traced.fd == 0) {
+          // The schedule, on standard input, looked at for its identity.
+          EXPECT_EQ(run.err, kName + "cannot look at the schedule: Input/output error\n");
+          EXPECT_EQ(StateOf(target), old);
         } else {
           const std::string start = AboutFile(target, ": ");
           EXPECT_EQ(run.err.substr(0, start.size()), start);
