@@ -809,6 +809,13 @@ std::string Command(const std::string& command, const std::string& path) {
   return shown;
 }
 
+// Makes the directories `plain` and `inheriting`, whose default ACL gives
+// each file made in it an ACL.
+bool MakeAclDirectories(const std::string& plain, const std::string& inheriting) {
+  return mkdir(plain.c_str(), 0755) == 0 && mkdir(inheriting.c_str(), 0755) == 0 &&
+         Command("setfacl -d -m u:nobody:rwx", inheriting) == "exit 0";
+}
+
 // -o gives the new file the old one's ACL and extended attributes, in
 // every namespace the user may set, and no others: not the default ACL of
 // the directory for a file that had no ACL. Without that, the group bits
@@ -818,9 +825,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
   const bool root = geteuid() == 0;
   const std::string plain = directory_ + "/plain";
   const std::string inheriting = directory_ + "/inheriting";
-  ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(inheriting.c_str(), 0755), 0);
-  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx", inheriting), "exit 0");
+  ASSERT_TRUE(MakeAclDirectories(plain, inheriting));
   struct Case {
     const char* name;
     std::string target;
@@ -1107,9 +1112,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
   const bool root = geteuid() == 0;
   const std::string plain = directory_ + "/plain";
   const std::string inheriting = directory_ + "/inheriting";
-  ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(inheriting.c_str(), 0755), 0);
-  ASSERT_EQ(Command("setfacl -d -m u:nobody:rwx", inheriting), "exit 0");
+  ASSERT_TRUE(MakeAclDirectories(plain, inheriting));
   struct Setup {
     const char* name;
     std::string directory;
