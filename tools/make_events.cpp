@@ -6,23 +6,16 @@
 // are all on disk, so that a mistake leaves FILE as it was; without it they
 // go to standard output, whose file a shell's > has emptied already.
 // Exit status: 0 written, 1 the schedule could not be read or the records
-// could not be written, 2 a wrong argument, a wrong line, or records for a
-// terminal.
+// could not be written, 2 a wrong argument, a wrong line, or nothing that
+// should be written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 #include "event_writer.h"
+#include "make_events_system.h"
 #include "replace_file.h"
 #include "schedule_text.h"
 
@@ -30,16 +23,26 @@ namespace {
 
 constexpr char kName[] = "quorvel-make-events";
 
+// The first part of the usage text; kFurtherReading ends it.
 constexpr char kUsage[] =
-    "Usage: quorvel-make-events [-o FILE] [SCHEDULE]\n"
+    "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
     "\n"
-    "Turns a schedule written as text into an event file for quorvel(1).\n"
+    "Turns a schedule written as text into an event file for quorvel.\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
     "when it is - or not given. With -o, the records replace FILE (for\n"
     "example events.ra) once every line is right and they are all on disk:\n"
     "a mistake leaves FILE as it was. Without -o they go to standard output,\n"
     "which must not be a terminal; a shell's > empties its file before the\n"
     "schedule is read, so a mistake there leaves that file empty.\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE, -oFILE, --output FILE, --output=FILE\n"
+    "                 replace FILE with the records, keeping its owner, group,\n"
+    "                 permissions, ACL and extended attributes\n"
+    "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  -h, --help     print this text and exit\n"
+    "  --version      print the version and exit\n"
+    "  --             end the options: a name after it is the schedule's\n"
     "\n"
     "Each line of SCHEDULE is one event: six fields separated by blanks.\n"
     "\n"
@@ -54,12 +57,20 @@ constexpr char kUsage[] =
     "double quotes may hold blanks or begin with #; \"\" is the empty text.\n"
     "A # that begins a field begins a comment, to the end of the line;\n"
     "blank lines are skipped. Nothing is written unless every line is right.\n"
-    "See quorvel-make-events(1) and events.ra(5).\n";
+    "\n"
+    "Exit status:\n"
+    "  0  the records were written\n"
+    "  1  the schedule could not be read, or the records could not be written\n"
+    "  2  a wrong argument or line, or records that should not be written;\n"
+    "     nothing was written\n"
+    "\n";
 
 struct Arguments {
   const char* schedule = nullptr;  // nullptr: standard input
   const char* output = nullptr;    // nullptr: standard output
+  bool allow_empty = false;        // a schedule of no events may empty `output`
   bool help = false;
+  bool version = false;
 };
 
 // A name from the command line, as messages show it: whole, but with
@@ -68,9 +79,48 @@ std::string QuoteName(std::string_view name) {
   return QuoteForMessage(name, EscapedBytes::kControl, name.size());
 }
 
-int Refuse(const std::string& message) {
+// Says what is wrong with the command line.
+void Refuse(const std::string& message) {
   (void)std::fprintf(stderr, "%s: %s (see %s --help)\n", kName, message.c_str(), kName);
-  return 2;
+}
+
+enum class OutputOption {
+  kNone,     // the argument is no -o
+  kTaken,    // its file name is in `arguments`
+  kRefused,  // said what is wrong
+};
+
+// Takes the file name that argument `*i` gives to -o, from the next
+// argument when it has none of its own: -o FILE, -oFILE, --output FILE,
+// --output=FILE.
+OutputOption TakeOutput(int argc, char** argv, int* i, Arguments* arguments) {
+  const std::string_view argument = argv[*i];
+  constexpr std::string_view kShort = "-o";
+  constexpr std::string_view kLong = "--output";
+  const char* name = nullptr;
+  std::string_view form;
+  if (argument == kShort || argument == kLong) {
+    form = argument;
+    if (*i + 1 < argc) name = argv[++*i];
+  } else if (argument.substr(0, kLong.size() + 1) == "--output=") {
+    form = kLong;
+    name = argv[*i] + kLong.size() + 1;
+  } else if (argument.substr(0, kShort.size()) == kShort) {
+    form = kShort;
+    name = argv[*i] + kShort.size();
+  } else {
+    return OutputOption::kNone;
+  }
+  if (arguments->output != nullptr) {
+    Refuse("-o given twice");
+    return OutputOption::kRefused;
+  }
+  if (name == nullptr || name[0] == '\0') {
+    Refuse(std::string(form) + " needs a file name");
+    return OutputOption::kRefused;
+  }
+  arguments->output = name;
+  return OutputOption::kTaken;
 }
 
 // Reads the command line into `arguments`; returns 0, or the exit status
@@ -79,25 +129,36 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (!options_ended && (argument == "--help" || argument == "-h")) {
-      arguments->help = true;
-      return 0;
-    }
-    if (!options_ended && argument == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (!options_ended && argument == "-o") {
-      if (arguments->output != nullptr) return Refuse("-o given twice");
-      if (i + 1 == argc || argv[i + 1][0] == '\0') return Refuse("-o needs a file name");
-      arguments->output = argv[++i];
-      continue;
-    }
-    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      return Refuse("unknown option " + QuoteName(argument));
+    if (!options_ended) {
+      if (argument == "--help" || argument == "-h") {
+        arguments->help = true;
+        return 0;
+      }
+      if (argument == "--version") {
+        arguments->version = true;
+        return 0;
+      }
+      if (argument == "--") {
+        options_ended = true;
+        continue;
+      }
+      if (argument == "--allow-empty") {
+        arguments->allow_empty = true;
+        continue;
+      }
+      switch (TakeOutput(argc, argv, &i, arguments)) {
+        case OutputOption::kNone: break;
+        case OutputOption::kTaken: continue;
+        case OutputOption::kRefused: return 2;
+      }
+      if (argument.size() > 1 && argument[0] == '-') {
+        Refuse("unknown option " + QuoteName(argument));
+        return 2;
+      }
     }
     if (arguments->schedule != nullptr) {
-      return Refuse("a second schedule " + QuoteName(argument) + ": give one at most");
+      Refuse("a second schedule " + QuoteName(argument) + ": give one at most");
+      return 2;
     }
     arguments->schedule = argv[i];
   }
@@ -105,14 +166,6 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
     arguments->schedule = nullptr;
   }
   return 0;
-}
-
-bool StandardOutputIsATerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stdout)) != 0;
-#else
-  return isatty(STDOUT_FILENO) == 1;
-#endif
 }
 
 // The whole of `file`; false when a read failed.
@@ -171,17 +224,22 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// Reads the schedule named by `name`, or standard input.
-int ReadSchedule(const char* name, std::string* schedule) {
+// Opens the schedule named by `name`, or takes standard input.
+int OpenSchedule(const char* name, std::FILE** file) {
   if (name == nullptr) {
-#ifdef _WIN32
-    (void)_setmode(_fileno(stdin), _O_BINARY);
-#endif
-    return ReadWholeFile(stdin, schedule) ? 0 : Fail("reading standard input");
+    UseBinaryMode(stdin);
+    *file = stdin;
+    return 0;
   }
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return Fail("cannot open " + QuoteName(name));
+  *file = std::fopen(name, "rb");
+  return *file != nullptr ? 0 : Fail("cannot open " + QuoteName(name));
+}
+
+// Reads the schedule from `file`, which it closes unless it is standard
+// input.
+int ReadSchedule(const char* name, std::FILE* file, std::string* schedule) {
   const bool read = ReadWholeFile(file, schedule);
+  if (file == stdin) return read ? 0 : Fail("reading standard input");
   const int read_errno = errno;
   (void)std::fclose(file);
   errno = read_errno;
@@ -215,17 +273,19 @@ int WriteRecords(const char* output, std::string_view records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
-  // A file-size limit is a write that fails, to be reported and cleaned up
-  // after, not an end without a word that leaves a half-made file.
-  (void)signal(SIGXFSZ, SIG_IGN);
-#endif
+  PrepareProcess();
   Arguments arguments;
   if (const int status = ParseArguments(argc, argv, &arguments); status != 0) return status;
-  if (arguments.help) {
-    (void)std::fputs(kUsage, stdout);
+  if (arguments.help || arguments.version) {
+    if (arguments.help) {
+      (void)std::fputs(kUsage, stdout);
+      (void)std::puts(kFurtherReading);
+    } else {
+      (void)std::printf("%s %s\n", kName, QUORVEL_VERSION);
+    }
     return std::fflush(stdout) == 0 ? 0 : Fail("writing standard output");
   }
+  // With -o, standard output is not written at all, and may be anything.
   if (arguments.output == nullptr && StandardOutputIsATerminal()) {
     (void)std::fprintf(stderr,
                        "%s: standard output is a terminal; the records are binary: "
@@ -233,13 +293,29 @@ int main(int argc, char** argv) {
                        kName, kName);
     return 2;
   }
-#ifdef _WIN32
-  // Records hold bytes 10 and 13, which text mode would change.
-  (void)_setmode(_fileno(stdout), _O_BINARY);
-#endif
+  UseBinaryMode(stdout);
 
+  std::FILE* file = nullptr;
+  if (const int status = OpenSchedule(arguments.schedule, &file); status != 0) return status;
+  // Checked before anything is read: the records would replace the very
+  // text they were made from, which the user edits.
+  const Sameness sameness =
+      arguments.output != nullptr ? IsSameFile(file, arguments.output) : Sameness::kDifferent;
+  if (sameness != Sameness::kDifferent) {
+    int status = 2;
+    if (sameness == Sameness::kUnknown) {
+      status = Fail("cannot look at the schedule");
+    } else {
+      (void)std::fprintf(stderr,
+                         "%s: %s is the schedule itself: -o names the event file to replace, "
+                         "never the text: nothing written\n",
+                         kName, QuoteName(arguments.output).c_str());
+    }
+    if (file != stdin) (void)std::fclose(file);
+    return status;
+  }
   std::string text;
-  if (const int status = ReadSchedule(arguments.schedule, &text); status != 0) return status;
+  if (const int status = ReadSchedule(arguments.schedule, file, &text); status != 0) return status;
   std::string_view schedule = text;
   std::string records;
   std::size_t events = 0;
@@ -248,6 +324,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (events == 0) {
+    // A forgotten name, an all-comment file or a job without standard
+    // input would blank a live schedule: that takes asking for.
+    if (arguments.output != nullptr && !arguments.allow_empty && HoldsBytes(arguments.output)) {
+      (void)std::fprintf(stderr,
+                         "%s: the schedule has no events, and %s holds records: nothing "
+                         "written (give --allow-empty to empty it)\n",
+                         kName, QuoteName(arguments.output).c_str());
+      return 2;
+    }
     (void)std::fprintf(stderr,
                        "%s: the schedule has no events: the event file is empty, and quorvel "
                        "lists it as the heading, the rule and \"Runtime error 100\"\n",
