@@ -12,7 +12,8 @@
 # the example from its text. The other .TXT and .LSM files must be text like
 # README.TXT; an LSM file, the description of a FreeDOS package, must have
 # the fields FreeDOS reads. With the DOS program's linker map, README.TXT
-# must say the memory that the program says it needs.
+# must say the memory that the program says it needs. check_readme_tables.cmake
+# holds README.TXT to the manual pages and to the zip's program and example.
 #   -DARCHIVE= -DPROGRAM=name -DWORK_DIR= -DSOURCE_DIR= [-DEXAMPLE=name] [-DWRITER=name] [-DDOS=ON]
 #   [-DREADME=name] [-DLICENCE=name] [-DOTHER_FILES=name,...] [-DLSM=name -DVERSION=] [-DDOS_MAP=]
 #   [-DWINE_RUN= -DWINE_PREFIX=] [-DDOSBOX_RUN=]
@@ -114,7 +115,7 @@ file(READ "${WORK_DIR}/${README}" readme)
 string(REPLACE ";" "," readme_lines "${readme}")
 string(REPLACE "\n" ";" readme_lines "${readme_lines}")
 foreach(topic "SET RA=C:\\\\HOST" "Exit statuses" "ReadERROR" "Runtime error 100" "The file EVENTS.RA"
-              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT" "EXAMPLE\\\\EVENTS\\.RA")
+              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT")
   string(TOUPPER "${topic}" topic_pattern)
   string(TOUPPER "${readme}" upper_readme)
   if(NOT upper_readme MATCHES "${topic_pattern}")
@@ -267,5 +268,8 @@ if(LSM)
     endif()
   endforeach()
 endif()
+# The reference tables, the Windows it runs on, the example it names.
+include("${CMAKE_CURRENT_LIST_DIR}/check_readme_tables.cmake")
+
 list(LENGTH readme_lines line_count)
 message(STATUS "${ARCHIVE}: ${names}, a ${README} of ${line_count} lines")
