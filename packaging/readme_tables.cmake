@@ -51,6 +51,9 @@ endfunction()
 # `text` as lines of at most `width` columns, the first after `first`, the
 # others after `next`, broken between words.
 function(quorvel_readme_wrap text first next width out)
+  # A backslash would escape the list's separators, and a ";" is one.
+  string(REPLACE "\\" "<backslash>" text "${text}")
+  string(REPLACE ";" "<semicolon>" text "${text}")
   string(REGEX REPLACE "[ \t\n]+" ";" words "${text}")
   set(result "")
   set(line "${first}")
@@ -60,6 +63,7 @@ function(quorvel_readme_wrap text first next width out)
       continue()
     endif()
     string(REPLACE "<semicolon>" ";" word "${word}")
+    string(REPLACE "<backslash>" "\\" word "${word}")
     if(line_has_word)
       set(candidate "${line} ${word}")
     else()
