@@ -25,12 +25,15 @@ function(quorvel_readme_page_lines page out)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# The lines of `lines` from the heading `from` (a line of the page, such as
-# ".SH OUTPUT") up to the next section heading.
-function(quorvel_readme_section lines from out)
-  list(FIND lines "${from}" start)
+# The lines of `lines` from the section heading `name` (such as OUTPUT,
+# written with or without quotes) up to the next section heading.
+function(quorvel_readme_section lines name out)
+  list(FIND lines ".SH ${name}" start)
   if(start EQUAL -1)
-    message(FATAL_ERROR "the manual page has no ${from}")
+    list(FIND lines ".SH \"${name}\"" start)
+  endif()
+  if(start EQUAL -1)
+    message(FATAL_ERROR "the manual page has no section ${name}")
   endif()
   list(LENGTH lines count)
   math(EXPR start "${start} + 1")
@@ -87,7 +90,7 @@ endfunction()
 # line of its text, where no "systems:" comment leaves `system` out.
 function(quorvel_readme_exit_statuses page system out)
   quorvel_readme_page_lines("${page}" lines)
-  quorvel_readme_section("${lines}" ".SH EXIT STATUS" section)
+  quorvel_readme_section("${lines}" "EXIT STATUS" section)
   set(table "")
   set(tag "")
   set(state none)
@@ -140,7 +143,7 @@ endfunction()
 # operation it names.
 function(quorvel_readme_locations page out)
   quorvel_readme_page_lines("${page}" lines)
-  quorvel_readme_section("${lines}" ".SH OUTPUT" section)
+  quorvel_readme_section("${lines}" "OUTPUT" section)
   set(table "")
   set(state none)
   foreach(line IN LISTS section)

@@ -34,7 +34,7 @@ if(WRITER)
   # The tags of the writer's EXIT STATUS, against the numbers of the list
   # after "quorvel-make-events ends with:".
   quorvel_readme_page_lines("${SOURCE_DIR}/docs/quorvel-make-events.1" page_lines)
-  quorvel_readme_section("${page_lines}" ".SH \"EXIT STATUS\"" section)
+  quorvel_readme_section("${page_lines}" "EXIT STATUS" section)
   set(page_statuses "")
   set(after_tp FALSE)
   foreach(line IN LISTS section)
