@@ -21,6 +21,9 @@ set(packaging_source_dir ${PROJECT_SOURCE_DIR}/packaging)
 # with the manual pages, by finish_debian_tree.cmake).
 install(FILES ${packaging_source_dir}/copyright ${packaging_source_dir}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example schedule and its text, as Debian packages keep examples.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/events.ra ${PROJECT_SOURCE_DIR}/examples/schedule.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package holds whatever the install rules install, under /usr.
 set(CPACK_GENERATOR DEB)
@@ -122,20 +125,36 @@ file(GLOB old_zips ${QUORVEL_PACKAGE_DIR}/*.zip ${QUORVEL_PACKAGE_DIR}/freedos/*
 if(old_zips)
   file(REMOVE ${old_zips})
 endif()
-# Writes a README.TXT from a template of packaging/readme/, which may use
-# the example's listing and the shared description of the file format.
-function(quorvel_write_readme template output)
+# Writes a README.TXT from a template of packaging/readme/ for `system`
+# (windows or dos), with what a zip says of itself alone from `variant`, a
+# script of packaging/readme/ that sets it. The template may use the
+# example's listing, the shared description of the file format, and the
+# tables made from the manual pages (readme_tables.cmake).
+include(${packaging_source_dir}/readme_tables.cmake)
+function(quorvel_write_readme template variant system output)
   set(QUORVEL_VERSION ${PROJECT_VERSION})
   set(listing_file ${PROJECT_SOURCE_DIR}/examples/listing.txt)
   set(format_file ${packaging_source_dir}/readme/file-format.txt)
   set(template_file ${packaging_source_dir}/readme/${template})
+  set(variant_file ${packaging_source_dir}/readme/${variant})
+  set(program_page ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
+  set(format_page ${PROJECT_SOURCE_DIR}/docs/events.ra.5)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${listing_file} ${format_file} ${template_file})
+               ${listing_file} ${format_file} ${template_file} ${variant_file} ${program_page}
+               ${format_page} ${packaging_source_dir}/readme_tables.cmake)
+  include(${variant_file})
   file(READ ${listing_file} listing)
   string(REPLACE "\r\n" "\n" listing "${listing}")
   string(REGEX REPLACE "\n$" "" listing "${listing}")
   string(REPLACE "\n" "\n    " QUORVEL_README_LISTING "    ${listing}")
+  quorvel_readme_exit_statuses(${program_page} ${system} QUORVEL_README_EXIT_STATUSES)
+  quorvel_readme_locations(${program_page} QUORVEL_README_LOCATIONS)
+  quorvel_readme_record_table(${format_page} QUORVEL_README_RECORD_TABLE)
+  foreach(table EXIT_STATUSES LOCATIONS RECORD_TABLE)
+    string(REGEX REPLACE "\n$" "" QUORVEL_README_${table} "${QUORVEL_README_${table}}")
+  endforeach()
   file(READ ${format_file} QUORVEL_README_FILE_FORMAT)
+  string(CONFIGURE "${QUORVEL_README_FILE_FORMAT}" QUORVEL_README_FILE_FORMAT @ONLY)
   string(REGEX REPLACE "\n$" "" QUORVEL_README_FILE_FORMAT "${QUORVEL_README_FILE_FORMAT}")
   file(READ ${template_file} text)
   string(CONFIGURE "${text}" text @ONLY)
@@ -210,7 +229,6 @@ if(NOT QUORVEL_WINE)
   message(STATUS "The Windows zips' programs are not run: that needs wine")
 endif()
 if(QUORVEL_ZIP)
-  quorvel_write_readme(windows.txt ${CMAKE_BINARY_DIR}/readme/windows/README.TXT)
   quorvel_write_crlf_text(${PROJECT_SOURCE_DIR}/examples/schedule.txt
                           ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT)
 endif()
@@ -228,10 +246,11 @@ foreach(windows x86_64:mingw-w64-x86_64.cmake: x86:mingw-w64-i686.cmake:X86)
   if(NOT ${build}_FOUND)
     continue()
   endif()
+  quorvel_write_readme(windows.txt windows-${cpu}.cmake windows ${CMAKE_BINARY_DIR}/readme/windows-${cpu}/README.TXT)
   set(zip quorvel-${PROJECT_VERSION}-windows-${cpu}.zip)
   quorvel_add_zip(windows_${cpu}_zip ${zip}
     FILES ${${build}_INSTALL_DIR}/bin/quorvel.exe=quorvel.exe
-          ${CMAKE_BINARY_DIR}/readme/windows/README.TXT=README.TXT
+          ${CMAKE_BINARY_DIR}/readme/windows-${cpu}/README.TXT=README.TXT
           ${QUORVEL_ZIP_COMMON_FILES}
           ${${build}_INSTALL_DIR}/bin/quorvel-make-events.exe=quorvel-make-events.exe
           ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=EXAMPLE/SCHEDULE.TXT
@@ -269,7 +288,7 @@ elseif(NOT QUORVEL_ZIP)
   message(STATUS "DOS zip left out: it needs zip")
 else()
   quorvel_add_cross_build(dos-release TOOLCHAIN dos-i386.cmake BUILD_TYPE Release)
-  quorvel_write_readme(dos.txt ${CMAKE_BINARY_DIR}/readme/dos/README.TXT)
+  quorvel_write_readme(dos.txt dos-zip.cmake dos ${CMAKE_BINARY_DIR}/readme/dos/README.TXT)
   set(QUORVEL_DOS_ZIP quorvel-${PROJECT_VERSION}-dos.zip)
   quorvel_add_zip(dos_zip ${QUORVEL_DOS_ZIP} DOS
     FILES ${dos-release_BINARY_DIR}/QUORVEL.COM=QUORVEL.COM
@@ -289,28 +308,37 @@ else()
                    -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DDOS_MAP=${dos-release_BINARY_DIR}/QUORVEL.MAP
                    ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
 
-  # The same program and README.TXT as a FreeDOS package: its name, of
-  # at most 8 letters, is the package's, and its folders are those that
-  # FreeDOS installs into (APPINFO for the description, BIN for programs,
-  # DOC\QUORVEL for the documents).
+  # The same program as a FreeDOS package: its name, of at most 8
+  # letters, is the package's, and its folders are those that FreeDOS
+  # installs into (APPINFO for the description, BIN for programs,
+  # DOC\QUORVEL for the documents, with the example in a folder of its own).
   set(freedos_files ${CMAKE_BINARY_DIR}/freedos)
   quorvel_write_freedos_lsm(${freedos_files}/QUORVEL.LSM)
+  quorvel_write_readme(dos.txt freedos.cmake dos ${freedos_files}/README.TXT)
   set(QUORVEL_FREEDOS_ZIP freedos/quorvel.zip)
   quorvel_add_zip(freedos_zip ${QUORVEL_FREEDOS_ZIP} DOS
     FILES ${freedos_files}/QUORVEL.LSM=APPINFO/QUORVEL.LSM
           ${dos-release_BINARY_DIR}/QUORVEL.COM=BIN/QUORVEL.COM
-          ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=DOC/QUORVEL/README.TXT
+          ${freedos_files}/README.TXT=DOC/QUORVEL/README.TXT
           ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT=DOC/QUORVEL/LICENSE.TXT
+          ${PROJECT_SOURCE_DIR}/examples/events.ra=DOC/QUORVEL/EXAMPLE/EVENTS.RA
     DEPENDS dos-release)
   add_test(NAME FreedosPackageHoldsItsLayout
            COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_FREEDOS_ZIP}
                    -DPROGRAM=BIN/QUORVEL.COM -DREADME=DOC/QUORVEL/README.TXT
+                   -DEXAMPLE=DOC/QUORVEL/EXAMPLE/EVENTS.RA
                    -DLICENCE=DOC/QUORVEL/LICENSE.TXT -DOTHER_FILES=APPINFO/QUORVEL.LSM
                    -DLSM=APPINFO/QUORVEL.LSM -DVERSION=${PROJECT_VERSION}
+                   -DDOS_MAP=${dos-release_BINARY_DIR}/QUORVEL.MAP
                    -DDOS=ON -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/freedos
                    -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
                    ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
 endif()
+
+add_test(NAME ChangelogNamesEveryPackage
+         COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${packaging_source_dir}/changelog
+                 -DPACKAGES=${QUORVEL_PACKAGE_DIR}
+                 -P ${PROJECT_SOURCE_DIR}/tests/package/changelog_names_packages.cmake)
 
 # Every package made above is made again, twice, from copies of the source
 # in other directories, under another umask, time zone, locale and clock,

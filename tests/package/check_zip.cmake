@@ -12,7 +12,9 @@
 # the example from its text. The other .TXT and .LSM files must be text like
 # README.TXT; an LSM file, the description of a FreeDOS package, must have
 # the fields FreeDOS reads. With the DOS program's linker map, README.TXT
-# must say the memory that the program says it needs.
+# must say the memory that the program says it needs. check_readme_tables.cmake
+# holds README.TXT to the manual pages and to the zip's program and example;
+# with the map, README.md, docs/dos.md and quorvel.1 must say the same need.
 #   -DARCHIVE= -DPROGRAM=name -DWORK_DIR= -DSOURCE_DIR= [-DEXAMPLE=name] [-DWRITER=name] [-DDOS=ON]
 #   [-DREADME=name] [-DLICENCE=name] [-DOTHER_FILES=name,...] [-DLSM=name -DVERSION=] [-DDOS_MAP=]
 #   [-DWINE_RUN= -DWINE_PREFIX=] [-DDOSBOX_RUN=]
@@ -114,7 +116,7 @@ file(READ "${WORK_DIR}/${README}" readme)
 string(REPLACE ";" "," readme_lines "${readme}")
 string(REPLACE "\n" ";" readme_lines "${readme_lines}")
 foreach(topic "SET RA=C:\\\\HOST" "Exit statuses" "ReadERROR" "Runtime error 100" "The file EVENTS.RA"
-              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT" "EXAMPLE\\\\EVENTS\\.RA")
+              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT")
   string(TOUPPER "${topic}" topic_pattern)
   string(TOUPPER "${readme}" upper_readme)
   if(NOT upper_readme MATCHES "${topic_pattern}")
@@ -239,6 +241,23 @@ if(DOS_MAP)
      OR NOT readme MATCHES "with[ \n]${need_kib} KB of free memory")
     message(FATAL_ERROR "${README} does not say the ${need_kib} KB the program needs")
   endif()
+  # The documents of the source tree say the same number wherever they say
+  # what the DOS program needs.
+  foreach(document README.md docs/dos.md docs/quorvel.1)
+    file(READ "${SOURCE_DIR}/${document}" text)
+    string(REGEX REPLACE "[ \n]+" " " text "${text}")
+    string(REGEX MATCHALL "([0-9]+) KB (of )?free|block of ([0-9]+) KiB|needed is the ([0-9]+) KiB"
+           sayings "${text}")
+    if(NOT sayings)
+      message(FATAL_ERROR "${document} does not say the memory the DOS program needs")
+    endif()
+    foreach(saying IN LISTS sayings)
+      string(REGEX MATCH "[0-9]+" said "${saying}")
+      if(NOT said EQUAL need_kib)
+        message(FATAL_ERROR "${document} says '${saying}': the DOS program needs ${need_kib} KB")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 if(LSM)
   # Between "Begin3" and "End", one field a line, "Name: value"; a value
@@ -267,5 +286,8 @@ if(LSM)
     endif()
   endforeach()
 endif()
+# The reference tables, the Windows it runs on, the example it names.
+include("${CMAKE_CURRENT_LIST_DIR}/check_readme_tables.cmake")
+
 list(LENGTH readme_lines line_count)
 message(STATUS "${ARCHIVE}: ${names}, a ${README} of ${line_count} lines")

@@ -292,7 +292,7 @@ struct CleanRun {
   }
 };
 
-// The outcome the README's rules give when the clean run's call `at`, of
+// The outcome quorvel(1)'s rules give when the clean run's call `at`, of
 // the rule's call and target, meets `fault` (never EINTR: an interrupted
 // call is asked again, and a close is done all the same).
 using Rule = Expected (*)(const CleanRun& run, std::size_t at, Fault fault);
