@@ -44,22 +44,18 @@ constexpr char kStatusNames[][kStatusCellLength] = {
 };
 static_assert(kEventDeleted == 0 && kEventEnabled == 1 && kEventDisabled == 2);
 
-constexpr std::string_view ForcedView(std::uint8_t forced) {
-  return forced != 0 ? " ****  " : "       ";
-}
-static_assert(ForcedView(0).size() == kForcedCellLength &&
-              ForcedView(1).size() == kForcedCellLength);
-
 // The forced cell behind the one-space cell before it, for one move: not
 // forced, then forced.
 constexpr std::array<std::array<char, 1 + kForcedCellLength>, 2> kSpaceAndForcedCells = [] {
   std::array<std::array<char, 1 + kForcedCellLength>, 2> cells{};
   for (std::uint8_t forced = 0; forced < 2; ++forced) {
-    const ShortText cell = JoinTexts(Spaces(1), StoreText(ForcedView(forced)));
-    std::copy_n(cell.chars, cell.length, cells[forced].data());
+    const ShortText cell = JoinTexts(Spaces(1), ForcedText(forced));
+    std::copy_n(cell.chars, cells[forced].size(), cells[forced].data());
   }
   return cells;
 }();
+static_assert(ForcedText(0).length == kForcedCellLength &&
+              ForcedText(1).length == kForcedCellLength);
 
 // Bytes into the row: one fixed-size move at run time, and a loop the
 // compiler can follow when it checks the renderer.
@@ -191,8 +187,6 @@ static_assert(EndsAgree(kWidestRecord) && EndsAgree(kShortestRecord));
 }  // namespace
 
 ShortText RuleLine() { return Replicate(StoreText("-"), kRuleLength); }
-
-ShortText ForcedText(std::uint8_t forced) { return StoreText(ForcedView(forced)); }
 
 RowShape PutEventRow(const EventRecord& record, char* text) {
   return PutRow(record, {text, 0, {}, nullptr});

@@ -18,8 +18,10 @@ static_assert(sizeof kHeadingLine - 1 == 38);
 // The rule line below the heading: kRuleLength "-" characters.
 ShortText RuleLine();
 
-// " ****  " for a forced event, seven spaces otherwise.
-ShortText ForcedText(std::uint8_t forced);
+// The forced cell: " ****  " for a forced event, seven spaces otherwise.
+constexpr ShortText ForcedText(std::uint8_t forced) {
+  return StoreText(forced != 0 ? " ****  " : "       ");
+}
 
 inline constexpr std::size_t kStatusCellLength = 4;  // three letters and a space
 inline constexpr std::size_t kErrorLevelDigits = 3;

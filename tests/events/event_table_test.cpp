@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "event_writer.h"
 
@@ -23,8 +24,32 @@ std::string RowFor(const std::string& record_bytes) {
   return line.substr(0, line.size() - 2);
 }
 
-TEST(EventTableTest, HeadingAndRuleLines) {
-  EXPECT_EQ(std::string(kHeadingLine), "STA Start EL  SMTWTFS Forced  Last Run");
+// The heading's words stand over the cells of a full row as the program
+// writes it, each word from the first column of its cell, with nothing
+// but spaces between them; the heading is as long as that row.
+TEST(EventTableTest, HeadingStandsOverTheCellsOfAFullRow) {
+  const EventRow row =
+      RenderEventRow(RecordFrom(EncodeEventRecord({1, "08:00", 5, 127, 1, "21.12.26"})));
+  struct Word {
+    std::string_view text;
+    RowCell cell;  // the cell it heads
+  };
+  const Word words[] = {
+      {"STA", RowCell::kStatus},   {"Start", RowCell::kStartTime}, {"EL", RowCell::kErrorLevel},
+      {"SMTWTFS", RowCell::kDays}, {"Forced", RowCell::kForced},   {"Last Run", RowCell::kLastRun},
+  };
+  const std::size_t row_length = RowText(row).size() - 2;  // without the line end
+  std::string expected(row_length, ' ');
+  for (const Word& word : words) {
+    const auto cell = static_cast<std::size_t>(word.cell);
+    const std::size_t begin = cell == 0 ? 0 : row.cell_ends[cell - 1];
+    ASSERT_LE(begin + word.text.size(), row_length) << word.text;
+    expected.replace(begin, word.text.size(), word.text);
+  }
+  EXPECT_EQ(std::string(kHeadingLine), expected);
+}
+
+TEST(EventTableTest, RuleLine) {
   EXPECT_EQ(std::string(TextView(RuleLine())), std::string(44, '-'));
 }
 
@@ -63,7 +88,6 @@ TEST(EventTableTest, RowsFromFields) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RowFor(EncodeEventRecord(c.fields)), c.expected);
   }
-  static_assert(sizeof "ENA 08:00 005 XXXXXXX  ****   21.12.26" - 1 == sizeof kHeadingLine - 1);
 }
 
 TEST(EventTableTest, StoredLengthDecidesWhatShows) {
