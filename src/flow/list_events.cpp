@@ -8,6 +8,7 @@
 #include "events/event_record.h"
 #include "events/event_table.h"
 #include "flow/home_dir.h"
+#include "flow/io_sites.h"
 #include "output/end_program.h"
 #include "output/io_check.h"
 #include "output/program_output.h"
@@ -49,7 +50,7 @@ void WriteEventRow(const EventRecord& record) {
   const RowShape shape = PutEventRow(record, NextRunBytes());
   const WriteOutcome outcome =
       WriteRunOf(RowLength(shape), kRowCellCount, [shape] { return EndsOfRow(shape); });
-  IoCheck(outcome.code, RowCellSite(outcome.operation));
+  IoCheck(outcome.code, io_site::RowCell(outcome.operation));
 }
 
 }  // namespace
@@ -62,23 +63,23 @@ void ListEvents() {
   // An open may wait (a FIFO with no writer yet), and a break that cuts it
   // short ends the run as a break does anywhere: it is not a file that
   // could not be opened.
-  CheckForBreak(IoSite::kEventFileOpen);
+  CheckForBreak(io_site::kEventFileOpen);
   if (!opened) {
-    IoCheck(WriteLine(StoreText("ReadERROR")), IoSite::kReadErrorLine);
+    IoCheck(WriteLine(StoreText("ReadERROR")), io_site::kReadErrorLine);
     EndProgram(platform::kExitOpenFailed);
   }
 
-  IoCheck(WriteLine(StoreText(kHeadingLine)), IoSite::kHeadingLine);
-  IoCheck(WriteLine(RuleLine()), IoSite::kRuleLine);
+  IoCheck(WriteLine(StoreText(kHeadingLine)), io_site::kHeadingLine);
+  IoCheck(WriteLine(RuleLine()), io_site::kRuleLine);
 
   // The record is read before the end is tested, so an empty file fails
   // on its first read.
   bool at_end = false;
   while (!at_end) {
-    IoCheck(platform::ReadRecord(&file, &event_record, kEventRecordSize), IoSite::kRecordRead);
+    IoCheck(platform::ReadRecord(&file, &event_record, kEventRecordSize), io_site::kRecordRead);
     WriteEventRow(event_record);
     at_end = platform::AtEndOfFile(&file);
-    CheckForBreak(IoSite::kEndOfFileTest);
+    CheckForBreak(io_site::kEndOfFileTest);
   }
-  IoCheck(platform::CloseFile(&file), IoSite::kFileClose);
+  IoCheck(platform::CloseFile(&file), io_site::kFileClose);
 }
