@@ -26,10 +26,10 @@ using memory_platform::RunSetup;
 // EndProcess leaves the program with a longjmp back into RunUntilExit.
 // That skips the destructors of everything on the program's frames, which
 // is only sound while none of them has one: the program holds its texts,
-// rows, records and file handle by value and allocates nothing, and these
+// cell ends, records and file handle by value and allocates nothing, and these
 // are the types it keeps on its frames.
 static_assert(std::is_trivially_destructible_v<ShortText>);
-static_assert(std::is_trivially_destructible_v<EventRow>);
+static_assert(std::is_trivially_destructible_v<RowCellEnds>);
 static_assert(std::is_trivially_destructible_v<EventRecord>);
 static_assert(std::is_trivially_destructible_v<platform::FileHandle>);
 
