@@ -17,8 +17,10 @@ void RunProgram() {
   ShowBanner(StoreText(kProgramName), StoreText(kProgramVersion));
   SetHomeDir();
   // From here on everything goes to standard output. Checked before the
-  // event file is opened, so that with descriptor 1 closed the event file
-  // can never take its place and be written to.
+  // event file is opened: with standard output closed the event file
+  // could take its handle, and where that handle can write (Windows, DOS)
+  // the listing would go into the file. (On POSIX the event file's
+  // descriptor reads only and is moved above the standard ones.)
   IoCheck(BindOutputToStandardOutput(), io_site::kStandardOutputBind);
   ListEvents();
   // A complete listing ends with 0 only once its last, partial buffer is
