@@ -20,10 +20,13 @@ void RestoreVectors();
 // What the handlers record, for the program to read between calls: a break
 // request (BreakRequested, process.cpp), a screen break (TakeScreenBreak,
 // screen.cpp), and a device error with its number (CallDosForIo,
-// io_call.cpp).
+// io_call.cpp). Declarations only: vectors.cpp defines them,
+// constant-initialised, for the handlers to reach by name.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers)
 extern "C" {
 extern volatile std::uint8_t quorvel_break_recorded;
 extern volatile std::uint8_t quorvel_screen_break_recorded;
 extern volatile std::uint8_t quorvel_device_error_recorded;
 extern volatile std::uint16_t quorvel_device_error_number;
 }
+// NOLINTEND(bugprone-dynamic-static-initializers)
