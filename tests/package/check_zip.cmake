@@ -19,6 +19,7 @@
 #   [-DREADME=name] [-DLICENCE=name] [-DOTHER_FILES=name,...] [-DLSM=name -DVERSION=] [-DDOS_MAP=]
 #   [-DWINE_RUN= -DWINE_PREFIX=] [-DDOSBOX_RUN=]
 cmake_minimum_required(VERSION 3.25)
+include("${SOURCE_DIR}/cmake/crlf_text.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -78,20 +79,17 @@ endif()
 # with CR LF line ends, the example as it is.
 # file(READ) drops the CR of a CR LF, so the bytes are compared by their
 # hashes, with the expected file written out.
-function(check_same_as_source name source crlf)
+function(check_same_as_source name source)
   file(READ "${SOURCE_DIR}/${source}" text)
-  if(crlf)
-    string(REPLACE "\n" "\r\n" text "${text}")
-  endif()
   string(MAKE_C_IDENTIFIER "${name}" expected_name)
-  file(WRITE "${WORK_DIR}/expected/${expected_name}" "${text}")
+  quorvel_write_crlf_text("${WORK_DIR}/expected/${expected_name}" "${text}")
   file(SHA256 "${WORK_DIR}/expected/${expected_name}" expected)
   file(SHA256 "${WORK_DIR}/${name}" got)
   if(NOT got STREQUAL expected)
     message(FATAL_ERROR "${name} in ${ARCHIVE} is not ${source} of the source tree")
   endif()
 endfunction()
-check_same_as_source("${LICENCE}" LICENSE TRUE)
+check_same_as_source("${LICENCE}" LICENSE)
 file(SHA256 "${SOURCE_DIR}/examples/events.ra" committed_example)
 if(EXAMPLE)
   set(example "${WORK_DIR}/${EXAMPLE}")
@@ -103,7 +101,7 @@ else()
   set(example "${SOURCE_DIR}/examples/events.ra")
 endif()
 if(WRITER)
-  check_same_as_source(EXAMPLE/SCHEDULE.TXT examples/schedule.txt TRUE)
+  check_same_as_source(EXAMPLE/SCHEDULE.TXT examples/schedule.txt)
 endif()
 
 check_text("${README}")
