@@ -489,6 +489,7 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
 
 // Runs the tool through the process-test support, for what a shell's
 // `ulimit` or another user brings; standard output and error go to files.
+// The tool is the build's unless options.program names a copy.
 ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions options,
                    const std::string& input) {
   ToolRun run;
@@ -497,7 +498,7 @@ ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions opti
   if (!PutFile(in_path, input)) return run;
   const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  options.program = QUORVEL_MAKE_EVENTS;
+  if (options.program.empty()) options.program = QUORVEL_MAKE_EVENTS;
   options.environment = {"PATH=/usr/bin:/bin"};
   options.stdin_fd = in;
   options.stdout_fd = err;
@@ -547,10 +548,15 @@ TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
   ASSERT_TRUE(PutFile(directory_ + "/in", kNewSchedule));
   ASSERT_TRUE(PutFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
-  ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
   options.run_as_nobody = true;  // root would be let in
+  // A copy beside the file, which 'nobody' can reach wherever the build
+  // directory lies.
+  options.program = directory_ + "/quorvel-make-events";
+  ASSERT_TRUE(PutFile(options.program, WholeFile(QUORVEL_MAKE_EVENTS)));
+  ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
   const ToolRun run = RunLimited(directory_, options, kNewSchedule);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
