@@ -38,8 +38,10 @@ HANDLE CreateForChild(const char* name, DWORD access, DWORD disposition) {
 bool CreateOutputPipe(OwnedHandle* reader, OwnedHandle* writer) {
   static unsigned made = 0;
   char name[64];
-  std::snprintf(name, sizeof name, "\\\\.\\pipe\\quorvel-test-%08lx-%u",
-                static_cast<unsigned long>(GetCurrentProcessId()), ++made);
+  if (std::snprintf(name, sizeof name, "\\\\.\\pipe\\quorvel-test-%08lx-%u",
+                    static_cast<unsigned long>(GetCurrentProcessId()), ++made) <= 0) {
+    return false;
+  }
   reader->handle = CreateNamedPipeA(
       name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
