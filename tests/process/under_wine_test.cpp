@@ -126,10 +126,12 @@ TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   ASSERT_EQ(kill(program, SIGINT), 0);
 
   // Records until the program has seen the request. When Windows runs the
-  // handler is Windows's affair; it is within a record or two here.
+  // handler is Windows's affair: within a record or two here, but on a
+  // loaded machine no count of records bounds it, so the bound is time.
   int fed = 1;
   const auto ended = [&] { return ProcessState(child_) == 'Z'; };  // not yet reaped
-  while (!ended() && fed < 50) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (!ended() && Clock::now() < deadline) {
     ASSERT_EQ(write(feed_, kOneRecord.data(), kOneRecord.size()),
               static_cast<ssize_t>(kOneRecord.size()));
     ++fed;
