@@ -42,10 +42,11 @@ bool CreateOutputPipe(OwnedHandle* reader, OwnedHandle* writer) {
                     static_cast<unsigned long>(GetCurrentProcessId()), ++made) <= 0) {
     return false;
   }
+  // A pipe of bytes whose calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and
+  // PIPE_WAIT, all 0), for this machine alone.
   reader->handle = CreateNamedPipeA(
       name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
-      0, nullptr);
+      PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
   if (reader->handle == INVALID_HANDLE_VALUE) return false;
   SECURITY_ATTRIBUTES inherit = Inheritable();
   writer->handle =

@@ -8,9 +8,7 @@ namespace testing::internal {
 
 namespace {
 
-bool Closeable(AutoHandle::Handle handle) {
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
-}
+bool Closeable(const void* handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 }  // namespace
 
