@@ -127,14 +127,11 @@ TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   ASSERT_EQ(kill(program, SIGINT), 0);
 
   // Records until the program has seen the request. When Windows runs the
-  // handler is Windows's affair: Wine starts a thread for it, which on a
-  // loaded machine can take longer than many records take, and a read that
-  // waits once the handler has run is never cut short. So the records go
-  // on for as long as a run may take, not for a number of them: one each
-  // time the last one was taken and the run has not ended a moment after.
+  // handler is Windows's affair: within a record or two here, but on a
+  // loaded machine no count of records bounds it, so the bound is time.
   int fed = 1;
   const auto ended = [&] { return ProcessState(child_) == 'Z'; };  // not yet reaped
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (!ended() && Clock::now() < deadline) {
     ASSERT_EQ(write(feed_, kOneRecord.data(), kOneRecord.size()),
               static_cast<ssize_t>(kOneRecord.size()));

@@ -519,17 +519,26 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
                                                            "in", "link.ra", "out"}));
 }
 
+// A copy of the tool where any user may run it: the build's directory may
+// be closed to other users.
+std::string ToolForEveryone(const std::string& directory) {
+  std::string copy = directory + "/quorvel-make-events";
+  if (!PutFile(copy, WholeFile(QUORVEL_MAKE_EVENTS)) || chmod(copy.c_str(), 0755) != 0) return "";
+  return copy;
+}
+
 // Runs the tool through the process-test support, for what a shell's
 // `ulimit` or another user brings; standard output and error go to files.
+// The tool is the build's unless options.program names a copy.
 ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions options,
-                   const std::string& input, const std::string& program = QUORVEL_MAKE_EVENTS) {
+                   const std::string& input) {
   ToolRun run;
   const std::string in_path = directory + "/in";
   const std::string err_path = directory + "/err";
   if (!PutFile(in_path, input)) return run;
   const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  options.program = program;
+  if (options.program.empty()) options.program = QUORVEL_MAKE_EVENTS;
   options.environment.emplace_back("PATH=/usr/bin:/bin");
   options.stdin_fd = in;
   options.stdout_fd = err;
@@ -579,10 +588,14 @@ TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
   ASSERT_TRUE(PutFile(directory_ + "/in", kNewSchedule));
   ASSERT_TRUE(PutFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
-  ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
   options.run_as_nobody = true;  // root would be let in
+  // A copy beside the file, which 'nobody' can reach wherever the build
+  // directory lies.
+  options.program = ToolForEveryone(directory_);
+  ASSERT_NE(options.program, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
   const ToolRun run = RunLimited(directory_, options, kNewSchedule);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
@@ -1060,14 +1073,6 @@ TEST_F(MakeEventsTest, APipeWithoutAReaderIsAFailedWrite) {
   EXPECT_EQ(run.err, kName + "writing standard output: Broken pipe\n");
 }
 
-// A copy of the tool where any user may run it: the build's directory may
-// be closed to other users.
-std::string ToolForEveryone(const std::string& directory) {
-  std::string copy = directory + "/quorvel-make-events";
-  if (!PutFile(copy, WholeFile(QUORVEL_MAKE_EVENTS)) || chmod(copy.c_str(), 0755) != 0) return "";
-  return copy;
-}
-
 // A user who may write the file but does not own it cannot give a new
 // file its owner, and so cannot replace it: the tool says so and leaves
 // the file as it was (a shell's > would write into it, and lose it to a
@@ -1086,7 +1091,8 @@ TEST_F(MakeEventsTest, ANonOwnerWithWriteAccessIsRefused) {
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
   options.run_as_nobody = true;
-  const ToolRun run = RunLimited(directory_, options, kNewSchedule, tool);
+  options.program = tool;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kName + "\"" + target +

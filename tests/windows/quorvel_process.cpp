@@ -2,7 +2,6 @@
 #include "windows/quorvel_process.h"
 
 #include <cstdio>
-#include <thread>
 
 namespace quorvel_test {
 
@@ -30,6 +29,57 @@ HANDLE CreateForChild(const char* name, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = Inheritable();
   return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The pipe for the child's standard output. A named pipe, so that this
+// process's end can be read overlapped, within the run's bound, on the one
+// thread a test program has; the child's end is a plain one, as the
+// writing end of an anonymous pipe is.
+bool CreateOutputPipe(OwnedHandle* reader, OwnedHandle* writer) {
+  static unsigned made = 0;
+  char name[64];
+  if (std::snprintf(name, sizeof name, "\\\\.\\pipe\\quorvel-test-%08lx-%u",
+                    static_cast<unsigned long>(GetCurrentProcessId()), ++made) <= 0) {
+    return false;
+  }
+  // A pipe of bytes whose calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and
+  // PIPE_WAIT, all 0), for this machine alone.
+  reader->handle = CreateNamedPipeA(
+      name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
+  if (reader->handle == INVALID_HANDLE_VALUE) return false;
+  SECURITY_ATTRIBUTES inherit = Inheritable();
+  writer->handle =
+      CreateFileA(name, GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return writer->handle != INVALID_HANDLE_VALUE;
+}
+
+// Reads the overlapped pipe `reader` until its writers have all gone, or
+// until `deadline` (of GetTickCount64) has passed: false then, with what
+// came until that moment.
+bool ReadPipeUntil(HANDLE reader, ULONGLONG deadline, std::string* bytes) {
+  const OwnedHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  char chunk[4096];
+  for (;;) {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = done.handle;
+    if (!ReadFile(reader, chunk, sizeof chunk, nullptr, &overlapped)) {
+      // ERROR_BROKEN_PIPE: the writing end is closed, and all is read.
+      if (GetLastError() != ERROR_IO_PENDING) return true;
+      const ULONGLONG now = GetTickCount64();
+      const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+      if (WaitForSingleObject(done.handle, left) != WAIT_OBJECT_0) {
+        // The buffer must outlive the read: it is over once cancelled.
+        CancelIo(reader);
+        DWORD cancelled = 0;
+        GetOverlappedResult(reader, &overlapped, &cancelled, TRUE);
+        return false;
+      }
+    }
+    DWORD got = 0;
+    if (!GetOverlappedResult(reader, &overlapped, &got, FALSE) || got == 0) return true;
+    bytes->append(chunk, got);
+  }
 }
 
 std::string ReadToEnd(HANDLE handle) {
@@ -148,12 +198,7 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
       out.handle = CreateForChild(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
       break;
     case Output::kNul: out.handle = CreateForChild("NUL", GENERIC_WRITE, OPEN_EXISTING); break;
-    case Output::kPipe: {
-      SECURITY_ATTRIBUTES inherit = Inheritable();
-      EXPECT_TRUE(CreatePipe(&pipe_reader.handle, &out.handle, &inherit, 0));
-      SetHandleInformation(pipe_reader.handle, HANDLE_FLAG_INHERIT, 0);
-      break;
-    }
+    case Output::kPipe: EXPECT_TRUE(CreateOutputPipe(&pipe_reader, &out)); break;
     case Output::kNone: out.handle = nullptr; break;
     case Output::kReadOnlyFile:
       CloseHandle(CreateForChild(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
@@ -190,17 +235,19 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
   out.Close();
   err.Close();
 
+  // All on this thread: a second one in a test program can meet 32-bit
+  // Wine's fault at a process's end (the process ends with SIGSEGV when
+  // another of its threads is in a call to the Wine server).
+  const ULONGLONG deadline = GetTickCount64() + kRunBoundMilliseconds;
   std::string piped;
-  std::thread reader;
-  if (options.output == Output::kPipe) {
-    reader = std::thread([&] { piped = ReadToEnd(pipe_reader.handle); });
-  }
-  result.ended = WaitForSingleObject(child.handle, kRunBoundMilliseconds) == WAIT_OBJECT_0;
+  if (options.output == Output::kPipe) ReadPipeUntil(pipe_reader.handle, deadline, &piped);
+  const ULONGLONG now = GetTickCount64();
+  const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+  result.ended = WaitForSingleObject(child.handle, left) == WAIT_OBJECT_0;
   if (!result.ended) {
     TerminateProcess(child.handle, 0xDEAD);
     WaitForSingleObject(child.handle, INFINITE);
   }
-  if (reader.joinable()) reader.join();
   GetExitCodeProcess(child.handle, &result.status);
 
   result.out = options.output == Output::kPipe                ? piped

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/environment_entry.h"
+#include "platform/windows/control_handler.h"
 
 namespace platform {
 
@@ -19,6 +20,11 @@ std::atomic<bool> break_requested{false};
 // waits on a pipe or a device and the run can end.
 HANDLE program_thread = nullptr;
 
+// The last thread that took a control event, which the process's end waits
+// for; each such thread waits for the one before it.
+std::atomic<HANDLE> handler_thread{nullptr};
+constexpr DWORD kHandlerThreadBoundMilliseconds = 5000;
+
 // The environment block, taken once. A plain variable rather than a local
 // static: only the program's thread looks it up, and a local static would
 // bring in the C++ library's thread-safe initialisation.
@@ -29,6 +35,7 @@ BOOL WINAPI RecordBreak(DWORD event) {
   // one and keeps it), Ctrl-Break is a break request like Ctrl-C. Closing
   // the console and logging off are left to Windows.
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  windows::KeepHandlerThread();
   break_requested = true;
   // The call then fails with ERROR_OPERATION_ABORTED, and the check that
   // follows it sees the request. A call that starts after this returns is
@@ -38,6 +45,14 @@ BOOL WINAPI RecordBreak(DWORD event) {
 }
 
 }  // namespace
+
+void windows::KeepHandlerThread() {
+  const HANDLE earlier =
+      handler_thread.exchange(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
+  if (earlier == nullptr) return;
+  WaitForSingleObject(earlier, kHandlerThreadBoundMilliseconds);
+  CloseHandle(earlier);
+}
 
 void StartProcess() {
   // A real handle (GetCurrentThread gives one that means "the caller"),
@@ -50,7 +65,11 @@ void StartProcess() {
 
 bool BreakRequested() { return break_requested; }
 
-void EndProcess(int status) { ::ExitProcess(static_cast<UINT>(status & 0xFF)); }
+void EndProcess(int status) {
+  const HANDLE handler = handler_thread.load();
+  if (handler != nullptr) WaitForSingleObject(handler, kHandlerThreadBoundMilliseconds);
+  ::ExitProcess(static_cast<UINT>(status & 0xFF));
+}
 
 std::string_view LookUpEnvironment(std::string_view name) {
   // The block lives until the process ends, so the value can be handed out

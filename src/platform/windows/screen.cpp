@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "platform/retry.h"
+#include "platform/windows/control_handler.h"
 #include "platform/windows/error_codes.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ std::atomic<bool> screen_break{false};
 // the time the screen is opened Windows never acts on Ctrl-Break itself.
 BOOL WINAPI RecordScreenBreak(DWORD event) {
   if (event != CTRL_BREAK_EVENT) return FALSE;  // the next handler's, or the default
+  windows::KeepHandlerThread();
   screen_break = true;
   return TRUE;
 }
