@@ -10,8 +10,8 @@ namespace {
 // The pending bytes lie from `begin` to `end`, and the next run is put
 // behind them. A full block is handed over from where it lies, so a
 // hand-over moves no bytes; the room behind the pending bytes takes the
-// whole of a run, and they go back to the start only once they are past
-// kBlocksBeforeMove blocks, so that the move is rare.
+// whole of a run, and they go back to the start only once they begin in
+// the last of kBlocksBeforeMove blocks, so that the move is rare.
 constexpr std::size_t kBlocksBeforeMove = 8;
 struct Buffer {
   char bytes[kBufferSize * kBlocksBeforeMove + kMaxRunLength];
