@@ -7,7 +7,7 @@
 // go to standard output, whose file a shell's > has emptied already.
 // Exit status: 0 written, 1 the schedule could not be read or the records
 // could not be written, 2 a wrong argument, a wrong line, or records for a
-// terminal.
+// terminal. --dump goes the other way (see dump_events.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +22,9 @@
 #include <unistd.h>
 #endif
 
-#include "event_writer.h"
+#include "dump_events.h"
 #include "replace_file.h"
+#include "schedule_records.h"
 #include "schedule_text.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr char kName[] = "quorvel-make-events";
 
 constexpr char kUsage[] =
     "Usage: quorvel-make-events [-o FILE] [SCHEDULE]\n"
+    "       quorvel-make-events --dump [EVENTS]\n"
     "\n"
     "Turns a schedule written as text into an event file for quorvel(1).\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
@@ -54,12 +56,18 @@ constexpr char kUsage[] =
     "double quotes may hold blanks or begin with #; \"\" is the empty text.\n"
     "A # that begins a field begins a comment, to the end of the line;\n"
     "blank lines are skipped. Nothing is written unless every line is right.\n"
+    "\n"
+    "--dump writes the schedule text of the event file EVENTS (or standard\n"
+    "input) to standard output, in this form, so that it makes the same\n"
+    "bytes again: a quoted text may go on with bytes as \\xNN and further\n"
+    "quoted texts, as in \"a\"\\x1B\"b\", and end in /LENGTH, the length byte.\n"
     "See quorvel-make-events(1) and events.ra(5).\n";
 
 struct Arguments {
   const char* schedule = nullptr;  // nullptr: standard input
   const char* output = nullptr;    // nullptr: standard output
   bool help = false;
+  bool dump = false;  // --dump: SCHEDULE names the event file to write as text
 };
 
 // A name from the command line, as messages show it: whole, but with
@@ -87,6 +95,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       options_ended = true;
       continue;
     }
+    if (!options_ended && argument == "--dump") {
+      arguments->dump = true;
+      continue;
+    }
     if (!options_ended && argument == "-o") {
       if (arguments->output != nullptr) return Refuse("-o given twice");
       if (i + 1 == argc || argv[i + 1][0] == '\0') return Refuse("-o needs a file name");
@@ -100,6 +112,9 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       return Refuse("a second schedule " + QuoteName(argument) + ": give one at most");
     }
     arguments->schedule = argv[i];
+  }
+  if (arguments->dump && arguments->output != nullptr) {
+    return Refuse("--dump writes to standard output: -o is not for it");
   }
   if (arguments->schedule != nullptr && std::string_view(arguments->schedule) == "-") {
     arguments->schedule = nullptr;
@@ -115,77 +130,34 @@ bool StandardOutputIsATerminal() {
 #endif
 }
 
-// The whole of `file`; false when a read failed.
-bool ReadWholeFile(std::FILE* file, std::string* text) {
-  char block[65536];
-  while (true) {
-    const std::size_t got = std::fread(block, 1, sizeof block, file);
-    text->append(block, got);
-    if (got < sizeof block) return std::ferror(file) == 0;
-  }
-}
-
-// Parses every line into `records`; prints one message per wrong line and
-// says whether there was none.
-bool MakeRecords(std::string_view schedule, std::string* records, std::size_t* events) {
-  bool all_right = true;
-  int line_number = 0;
-  while (!schedule.empty()) {
-    ++line_number;
-    const std::size_t end = schedule.find('\n');
-    const std::string_view line = schedule.substr(0, end);
-    schedule.remove_prefix(end == std::string_view::npos ? schedule.size() : end + 1);
-    const ScheduleLine parsed = ParseScheduleLine(line);
-    switch (parsed.kind) {
-      case ScheduleLineKind::kNothing: break;
-      case ScheduleLineKind::kEvent:
-        *records += EncodeEventRecord(parsed.fields);
-        ++*events;
-        break;
-      case ScheduleLineKind::kError:
-        (void)std::fprintf(stderr, "%s: line %d: %s\n", kName, line_number, parsed.error.c_str());
-        all_right = false;
-        break;
-    }
-  }
-  return all_right;
-}
-
-// Editors that save UTF-8 may put a byte-order mark first, which is no part
-// of the schedule; one that saves UTF-16 makes a file of other bytes
-// altogether, which no line of it would say plainly.
-bool TakeByteOrderMark(std::string_view* schedule) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (schedule->substr(0, kUtf8Mark.size()) == kUtf8Mark) schedule->remove_prefix(kUtf8Mark.size());
-  const std::string_view start = schedule->substr(0, 2);
-  if (start != "\xFF\xFE" && start != "\xFE\xFF") return true;
-  (void)std::fprintf(stderr,
-                     "%s: the schedule is UTF-16 text (it begins with a byte-order mark): save "
-                     "it as ASCII or UTF-8\n",
-                     kName);
-  return false;
-}
-
 int Fail(const std::string& what) {
   (void)std::fprintf(stderr, "%s: %s: %s\n", kName, what.c_str(), std::strerror(errno));
   return 1;
 }
 
-// Reads the schedule named by `name`, or standard input.
-int ReadSchedule(const char* name, std::string* schedule) {
+// Reads the schedule named by `name`, or standard input, into `records`;
+// returns 0, or the exit status after saying what is wrong.
+int ReadSchedule(const char* name, RecordBytes* records) {
+  std::FILE* file = stdin;
   if (name == nullptr) {
 #ifdef _WIN32
     (void)_setmode(_fileno(stdin), _O_BINARY);
 #endif
-    return ReadWholeFile(stdin, schedule) ? 0 : Fail("reading standard input");
+  } else if ((file = std::fopen(name, "rb")) == nullptr) {
+    return Fail("cannot open " + QuoteName(name));
   }
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return Fail("cannot open " + QuoteName(name));
-  const bool read = ReadWholeFile(file, schedule);
-  const int read_errno = errno;
-  (void)std::fclose(file);
-  errno = read_errno;
-  return read ? 0 : Fail("reading " + QuoteName(name));
+  const ScheduleReading read = ReadScheduleRecords(
+      file, name == nullptr ? "standard input" : QuoteName(name), stderr, kName, records);
+  if (file != stdin) (void)std::fclose(file);
+  switch (read) {
+    case ScheduleReading::kRead: return 0;
+    case ScheduleReading::kWrongText:
+      (void)std::fprintf(stderr, "%s: nothing written\n", kName);
+      return 2;
+    case ScheduleReading::kReadFailed:
+    case ScheduleReading::kOutOfMemory: return 1;
+  }
+  return 1;
 }
 
 int WriteRecords(const char* output, std::string_view records) {
@@ -226,6 +198,7 @@ int main(int argc, char** argv) {
     (void)std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("writing standard output");
   }
+  if (arguments.dump) return DumpEvents(arguments.schedule);
   if (arguments.output == nullptr && StandardOutputIsATerminal()) {
     (void)std::fprintf(stderr,
                        "%s: standard output is a terminal; the records are binary: "
@@ -238,20 +211,15 @@ int main(int argc, char** argv) {
   (void)_setmode(_fileno(stdout), _O_BINARY);
 #endif
 
-  std::string text;
-  if (const int status = ReadSchedule(arguments.schedule, &text); status != 0) return status;
-  std::string_view schedule = text;
-  std::string records;
-  std::size_t events = 0;
-  if (!TakeByteOrderMark(&schedule) || !MakeRecords(schedule, &records, &events)) {
-    (void)std::fprintf(stderr, "%s: nothing written\n", kName);
-    return 2;
-  }
-  if (events == 0) {
+  RecordBytes records;
+  if (const int status = ReadSchedule(arguments.schedule, &records); status != 0) return status;
+  if (records.size == 0) {
     (void)std::fprintf(stderr,
                        "%s: the schedule has no events: the event file is empty, and quorvel "
                        "lists it as the heading, the rule and \"Runtime error 100\"\n",
                        kName);
   }
-  return WriteRecords(arguments.output, records);
+  const int status = WriteRecords(arguments.output, std::string_view(records.bytes, records.size));
+  FreeRecordBytes(&records);
+  return status;
 }
