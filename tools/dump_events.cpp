@@ -61,10 +61,11 @@ Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* te
     // fread gives less than it was asked for only at the end of the file.
     if (got < sizeof records) {
       if (std::fflush(text) != 0) return write_failed();
-      if (got == whole * kEventRecordSize) return Dump::kDone;
+      const std::size_t rest = got - whole * kEventRecordSize;
+      if (rest == 0) return Dump::kDone;
       Say(messages, program,
           std::string(shown_name) + " ends in a partial record: " +
-              std::to_string(got - whole * kEventRecordSize) + " bytes at offset " +
+              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " at offset " +
               std::to_string(offset) + ", not in the text (a record has " +
               std::to_string(kEventRecordSize) + ")");
       return Dump::kPartialRecord;

@@ -801,7 +801,7 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     ASSERT_EQ(dump.status, rest == 0 ? 0 : 3) << dump.err;
     if (rest != 0) {
       EXPECT_EQ(dump.err, kName + "\"" + events + "\" ends in a partial record: " +
-                              std::to_string(rest) + " bytes at offset " +
+                              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " at offset " +
                               std::to_string(size - rest) + ", not in the text (a record has 19)\n");
     }
     const ToolRun back = Run({}, dump.out);
