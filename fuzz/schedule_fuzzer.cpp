@@ -4,10 +4,12 @@
 // read as the writer reads one, and what it says must hold no byte a
 // terminal would act on, and the records it makes must come back from
 // their own dump.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -83,8 +85,10 @@ void CheckMessages(const std::string& messages) {
     const std::size_t end = messages.find('\n', at);
     if (end == std::string::npos) Fail("a message without its line end");
     const std::string_view line(messages.data() + at, end - at);
-    if (QuoteForMessage(line, EscapedBytes::kControl, line.size()) != "\"" + std::string(line) + "\"") {
-      Fail("a message holds a byte a terminal acts on: " + QuoteForMessage(line, EscapedBytes::kControl, 400));
+    if (QuoteForMessage(line, EscapedBytes::kControl, line.size()) !=
+        "\"" + std::string(line) + "\"") {
+      Fail("a message holds a byte a terminal acts on: " +
+           QuoteForMessage(line, EscapedBytes::kControl, 400));
     }
     at = end + 1;
   }
@@ -105,10 +109,28 @@ void CheckRoundTrip(std::string_view events) {
   ScheduleReading read = ScheduleReading::kRead;
   const std::string records = RecordsOf(text, &said, &read);
   if (read != ScheduleReading::kRead || !said.empty()) {
-    Fail("the dump's text is not read back: " + said + QuoteForMessage(text, EscapedBytes::kControl, 400));
+    Fail("the dump's text is not read back: " + said +
+         QuoteForMessage(text, EscapedBytes::kControl, 400));
   }
   if (records != events.substr(0, whole)) {
-    Fail("the dump's text makes other bytes: " + QuoteForMessage(text, EscapedBytes::kControl, 400));
+    Fail("the dump's text makes other bytes: " +
+         QuoteForMessage(text, EscapedBytes::kControl, 400));
+  }
+}
+
+// The shortcut for common lines reads each line as the full reading does.
+void CheckShortcut(std::string_view schedule) {
+  while (!schedule.empty()) {
+    const std::size_t end = std::min(schedule.find('\n'), schedule.size());
+    const std::string_view line = schedule.substr(0, end);
+    schedule.remove_prefix(std::min(end + 1, schedule.size()));
+    const ScheduleLine quick = ParseScheduleLine(line);
+    const ScheduleLine full = ParseScheduleLineInFull(line);
+    if (quick.kind != full.kind || quick.error != full.error ||
+        std::memcmp(&quick.record, &full.record, sizeof quick.record) != 0) {
+      Fail("the shortcut reads the line otherwise: " +
+           QuoteForMessage(line, EscapedBytes::kControl, 400));
+    }
   }
 }
 
@@ -121,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScheduleReading read = ScheduleReading::kRead;
   const std::string records = RecordsOf(bytes, &said, &read);
   CheckMessages(said);
+  CheckShortcut(bytes);
   if (read == ScheduleReading::kRead) CheckRoundTrip(records);
   return 0;
 }

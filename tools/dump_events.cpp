@@ -45,8 +45,7 @@ Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* te
   while (true) {
     const std::size_t got = std::fread(records, 1, sizeof records, events);
     if (got < sizeof records && std::ferror(events) != 0) {
-      Say(messages, program,
-          "reading " + std::string(shown_name) + ": " + std::strerror(errno));
+      Say(messages, program, "reading " + std::string(shown_name) + ": " + std::strerror(errno));
       return Dump::kReadFailed;
     }
     const std::size_t whole = got / kEventRecordSize;
@@ -64,10 +63,9 @@ Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* te
       const std::size_t rest = got - whole * kEventRecordSize;
       if (rest == 0) return Dump::kDone;
       Say(messages, program,
-          std::string(shown_name) + " ends in a partial record: " +
-              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " at offset " +
-              std::to_string(offset) + ", not in the text (a record has " +
-              std::to_string(kEventRecordSize) + ")");
+          std::string(shown_name) + " ends in a partial record: " + std::to_string(rest) +
+              (rest == 1 ? " byte" : " bytes") + " at offset " + std::to_string(offset) +
+              ", not in the text (a record has " + std::to_string(kEventRecordSize) + ")");
       return Dump::kPartialRecord;
     }
   }
@@ -80,9 +78,9 @@ int DumpEvents(const char* name) {
   (void)_setmode(_fileno(stdout), _O_BINARY);
   if (name == nullptr) (void)_setmode(_fileno(stdin), _O_BINARY);
 #endif
-  const std::string shown =
-      name == nullptr ? std::string("standard input")
-                      : QuoteForMessage(name, EscapedBytes::kControl, std::strlen(name));
+  const std::string shown = name == nullptr
+                                ? std::string("standard input")
+                                : QuoteForMessage(name, EscapedBytes::kControl, std::strlen(name));
   std::FILE* events = name == nullptr ? stdin : std::fopen(name, "rb");
   if (events == nullptr) {
     Say(stderr, kProgram, "cannot open " + shown + ": " + std::strerror(errno));

@@ -130,7 +130,9 @@ ScheduleReading ReadScheduleRecords(std::FILE* schedule, std::string_view shown_
     while (at < got) {
       const void* const line_feed = std::memchr(block + at, '\n', got - at);
       const std::size_t end =
-          line_feed == nullptr ? got : static_cast<std::size_t>(static_cast<const char*>(line_feed) - block);
+          line_feed == nullptr
+              ? got
+              : static_cast<std::size_t>(static_cast<const char*>(line_feed) - block);
       const std::size_t piece = end - at;
       if (pending_size + piece > kLongestScheduleLine) {
         // Said whatever came before: the line that ends the reading is

@@ -36,7 +36,11 @@ const unsigned char* BytesOf(const EventRecord& record) {
   return reinterpret_cast<const unsigned char*>(&record);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Every blank is at most ' ', which most bytes of a line are not: one
+// comparison for them.
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r');
+}
 
 bool IsContinuation(std::string_view text, std::size_t at, unsigned low = 0x80,
                     unsigned high = 0xBF) {
@@ -117,11 +121,6 @@ std::string ShownAsWritten(std::string_view written) {
   std::string shown;
   if (AppendExcerpt(&shown, written, EscapedBytes::kControl)) shown += "...";
   return shown;
-}
-
-std::size_t SkipBlanks(std::string_view line, std::size_t at) {
-  while (at < line.size() && IsBlank(line[at])) ++at;
-  return at;
 }
 
 std::string_view WordAt(std::string_view line, std::size_t at) {
@@ -258,8 +257,7 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
 
 // Checks one field against its rule and stores it; false with `error` set
 // when it does not fit.
-bool StoreField(const RawField& field, std::size_t index, EventRecord* record,
-                std::string* error) {
+bool StoreField(const RawField& field, std::size_t index, EventRecord* record, std::string* error) {
   const FieldRule& rule = kFieldRules[index];
   unsigned char* const bytes = BytesOf(record) + rule.offset;
   if (rule.capacity == 0) {
@@ -272,7 +270,8 @@ bool StoreField(const RawField& field, std::size_t index, EventRecord* record,
     if (field.quoted) {
       text = DecodedText(field.quoted_parts);
       if (!field.has_length && ParseByte(text, &value)) {
-        *error = std::string(rule.name) + ": " + QuoteForMessage(text, EscapedBytes::kAllButPrintable) +
+        *error = std::string(rule.name) + ": " +
+                 QuoteForMessage(text, EscapedBytes::kAllButPrintable) +
                  ": a number is written without quotation marks";
         return false;
       }
@@ -316,24 +315,86 @@ ScheduleLine Error(std::string text, bool after_carriage_return) {
 // return with more of the line after it.
 std::size_t SkipBlanksNotingCarriageReturns(std::string_view line, std::size_t at,
                                             bool* carriage_return) {
-  const std::size_t end = SkipBlanks(line, at);
-  if (end < line.size() && line.substr(at, end - at).find('\r') != std::string_view::npos) {
-    *carriage_return = true;
+  bool seen = false;
+  while (at < line.size() && IsBlank(line[at])) seen |= line[at++] == '\r';
+  if (seen && at < line.size()) *carriage_return = true;
+  return at;
+}
+
+// The line as nearly every schedule writes it, in one pass: six fields,
+// numbers in decimal or after 0x, texts as words or in '"' alone, then the
+// end or a comment. False for anything else, right or wrong, which is left
+// to the reading that names what is wrong; `record` is then to be cleared.
+bool ParseCommonLine(std::string_view line, EventRecord* record) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  unsigned char* const bytes = BytesOf(record);
+  for (const FieldRule& rule : kFieldRules) {
+    while (at < end && IsBlank(*at)) ++at;
+    if (at == end) return false;
+    const char* const begin = at;
+    if (rule.capacity == 0) {
+      unsigned value = 0;
+      if (end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        at += 2;
+        int digit = 0;
+        while (at < end && (digit = HexadecimalDigitValue(*at)) >= 0) {
+          value = value * 16 + static_cast<unsigned>(digit);
+          if (value > 255) return false;
+          ++at;
+        }
+        if (at == begin + 2) return false;
+      } else {
+        while (at < end && IsDecimalDigit(*at)) {
+          value = value * 10 + static_cast<unsigned>(*at - '0');
+          if (value > 255) return false;
+          ++at;
+        }
+        if (at == begin) return false;
+      }
+      bytes[rule.offset] = static_cast<unsigned char>(value);
+    } else {
+      const char* text = at;
+      if (*at == '"') {
+        text = at + 1;
+        at = static_cast<const char*>(std::memchr(text, '"', static_cast<std::size_t>(end - text)));
+        if (at == nullptr) return false;
+      } else {
+        if (*at == '#') return false;
+        while (at < end && !IsBlank(*at)) ++at;
+      }
+      const auto size = static_cast<std::size_t>(at - text);
+      if (size > rule.capacity) return false;
+      bytes[rule.offset] = static_cast<unsigned char>(size);
+      std::memcpy(bytes + rule.offset + 1, text, size);
+      if (*begin == '"') ++at;
+    }
+    if (at < end && !IsBlank(*at)) return false;
   }
-  return end;
+  while (at < end && IsBlank(*at)) ++at;
+  return at == end || *at == '#';
 }
 
 }  // namespace
 
 ScheduleLine ParseScheduleLine(std::string_view line) {
   ScheduleLine result;
+  if (ParseCommonLine(line, &result.record)) {
+    result.kind = ScheduleLineKind::kEvent;
+    return result;
+  }
+  return ParseScheduleLineInFull(line);
+}
+
+ScheduleLine ParseScheduleLineInFull(std::string_view line) {
+  ScheduleLine result;
   bool carriage_return = false;
   std::size_t at = SkipBlanksNotingCarriageReturns(line, 0, &carriage_return);
   std::size_t index = 0;
+  std::string error;
   for (; index < kFieldCount; ++index) {
     if (at == line.size() || line[at] == '#') break;
     RawField field;
-    std::string error;
     if (!TakeField(line, &at, kFieldRules[index].name, &field, &error) ||
         !StoreField(field, index, &result.record, &error)) {
       return Error(std::move(error), carriage_return);
@@ -448,7 +509,8 @@ std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
   }
   *out++ = ' ';
   constexpr char kDayLetters[] = "SMTWTFS";
-  for (int bit = 6; bit >= 0; --bit) *out++ = (record.Days >> bit & 1) != 0 ? kDayLetters[6 - bit] : '-';
+  for (int bit = 6; bit >= 0; --bit)
+    *out++ = (record.Days >> bit & 1) != 0 ? kDayLetters[6 - bit] : '-';
   *out++ = '\n';
   return static_cast<std::size_t>(out - line);
 }

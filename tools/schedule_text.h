@@ -55,6 +55,9 @@ std::string QuoteForMessage(std::string_view text, EscapedBytes escaped = Escape
 // A '#' that begins a field begins a comment, which runs to the end of the
 // line.
 ScheduleLine ParseScheduleLine(std::string_view line);
+// The same, without the shortcut that ParseScheduleLine takes for the
+// common line: for the tests that hold the two together.
+ScheduleLine ParseScheduleLineInFull(std::string_view line);
 
 // The longest line FormatScheduleLine makes, its line end included.
 constexpr std::size_t kLongestFormattedLine = 160;

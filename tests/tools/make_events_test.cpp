@@ -267,8 +267,7 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
        kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
            "nothing written\n",
        2},
-      {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n",
-       "",
+      {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n", "",
        kName + "line 1: start time: \"" + std::string(40, 'x') +
            "\"... has 60000 bytes: expected at most 5\n" + kName + "nothing written\n",
        2},
@@ -608,7 +607,8 @@ TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
 }
 
 TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
-  const std::string number = ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
+  const std::string number =
+      ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
   const std::string utf16 = kName +
                             "the schedule is UTF-16 text (it begins with a byte-order mark): save "
                             "it as ASCII or UTF-8\n";
@@ -618,9 +618,20 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
     std::string err;
   };
   const Case cases[] = {
-      {"UTF-16, little-endian", "\xFF\xFE" "1\0 \0a\0"s, utf16},
-      {"UTF-16, big-endian", "\xFE\xFF" "\0" "1\0 \0a"s, utf16},
-      {"UTF-16 after a UTF-8 mark", "\xEF\xBB\xBF\xFE\xFF" "\0" "1"s, utf16},
+      {"UTF-16, little-endian",
+       "\xFF\xFE"
+       "1\0 \0a\0"s,
+       utf16},
+      {"UTF-16, big-endian",
+       "\xFE\xFF"
+       "\0"
+       "1\0 \0a"s,
+       utf16},
+      {"UTF-16 after a UTF-8 mark",
+       "\xEF\xBB\xBF\xFE\xFF"
+       "\0"
+       "1"s,
+       utf16},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
       {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
       {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
@@ -628,16 +639,23 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
       {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "line 1: forced: \"0x\\x80\"" + number},
       {"in the start time", "1 \x80xxxxx 1 1 1 b\n",
        kName + "line 1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
-      {"in the last run", "1 a 1 1 1 \x80\xC2\x9B" "2Jxxxxx\n",
-       kName + "line 1: last run: \"\\x80\\xC2\\x9B" "2Jxxxxx\" has 10 bytes: expected at most 8\n"},
-      {"after the last run", "1 a 1 1 1 b \x9B" "2J\n",
-       kName + "line 1: after the last run: \"\\x9B" "2J\": expected the end of the line or a comment (#)\n"},
+      {"in the last run",
+       "1 a 1 1 1 \x80\xC2\x9B"
+       "2Jxxxxx\n",
+       kName + "line 1: last run: \"\\x80\\xC2\\x9B"
+               "2Jxxxxx\" has 10 bytes: expected at most 8\n"},
+      {"after the last run",
+       "1 a 1 1 1 b \x9B"
+       "2J\n",
+       kName + "line 1: after the last run: \"\\x9B"
+               "2J\": expected the end of the line or a comment (#)\n"},
       {"a quoted number", "\"1\" a 1 1 1 b\n",
        kName + "line 1: status: \"1\": a number is written without quotation marks\n"},
       {"lines that end in CR alone", "1 a 1 1 1 b\r2 c 2 2 2 d\r",
-       kName +
-           "line 1: after the last run: \"2\": expected the end of the line or a comment (#) (after "
-           "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR alone)\n"},
+       kName + "line 1: after the last run: \"2\": expected the end of the line or a comment (#) "
+               "(after "
+               "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
+               "alone)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -651,13 +669,18 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
 
 // A file name is shown as a field is, whatever bytes it holds.
 TEST_F(MakeEventsTest, FileNamesShowNoByteATerminalActsOn) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"a\xC2\x9B" "2J"}, std::vector<std::string>{"--dump", "a\xC2\x9B" "2J"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"a\xC2\x9B"
+                                                                             "2J"},
+                                                    std::vector<std::string>{"--dump",
+                                                                             "a\xC2\x9B"
+                                                                             "2J"}}) {
     SCOPED_TRACE(arguments.size());
     const ToolRun run = Run(arguments, "");
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kName + "cannot open \"a\\xC2\\x9B" "2J\": No such file or directory\n");
+    EXPECT_EQ(run.err, kName +
+                           "cannot open \"a\\xC2\\x9B"
+                           "2J\": No such file or directory\n");
   }
   const ToolRun run = Run({"\x9B\xFF"}, "");
   EXPECT_EQ(run.err, kName + "cannot open \"\\x9B\\xFF\": No such file or directory\n");
@@ -724,11 +747,8 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
     std::string input;
   };
   const Case cases[] = {
-      {{"--dump", events}, ""},
-      {{events, "--dump"}, ""},
-      {{"--dump"}, example},
-      {{"--dump", "-"}, example},
-      {{"--dump", "--", events}, ""},
+      {{"--dump", events}, ""},   {{events, "--dump"}, ""},       {{"--dump"}, example},
+      {{"--dump", "-"}, example}, {{"--dump", "--", events}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -763,8 +783,9 @@ TEST_F(MakeEventsTest, DumpReportsWhatFails) {
   EXPECT_EQ(run.err, kName + "reading \"" + folder + "\": Is a directory\n");
   run = Run({"--dump", "-o", "x.ra"}, "");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, kName + "--dump writes to standard output: -o is not for it (see "
-                             "quorvel-make-events --help)\n");
+  EXPECT_EQ(run.err, kName +
+                         "--dump writes to standard output: -o is not for it (see "
+                         "quorvel-make-events --help)\n");
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_NE(full, -1);
   run = Run({"--dump"}, kOldRecords, full);
@@ -800,9 +821,10 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     const std::size_t rest = size % kEventRecordSize;
     ASSERT_EQ(dump.status, rest == 0 ? 0 : 3) << dump.err;
     if (rest != 0) {
-      EXPECT_EQ(dump.err, kName + "\"" + events + "\" ends in a partial record: " +
-                              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " at offset " +
-                              std::to_string(size - rest) + ", not in the text (a record has 19)\n");
+      EXPECT_EQ(dump.err,
+                kName + "\"" + events + "\" ends in a partial record: " + std::to_string(rest) +
+                    (rest == 1 ? " byte" : " bytes") + " at offset " + std::to_string(size - rest) +
+                    ", not in the text (a record has 19)\n");
     }
     const ToolRun back = Run({}, dump.out);
     ASSERT_EQ(back.status, 0) << back.err;

@@ -53,12 +53,13 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
        "0 7:5 255 0x21 9 1.1.27  # DEL -M----S\n"},
       {"an unknown status has no cell, bit 7 of the days no letter",
        EncodeEventRecord({200, "a", 0, 0x80, 255, "b"}), "200 a 0 0x80 255 b  # -------\n"},
-      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}), "2 \"\" 0 0x00 0 \"\"  # DIS -------\n"},
+      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}),
+       "2 \"\" 0 0x00 0 \"\"  # DIS -------\n"},
       // Quoted where a word would not read back.
-      {"blanks, a leading # and a quotation mark",
-       EncodeEventRecord({1, "a b", 0, 0, 0, "#x\"y"}),
+      {"blanks, a leading # and a quotation mark", EncodeEventRecord({1, "a b", 0, 0, 0, "#x\"y"}),
        "1 \"a b\" 0 0x00 0 \"#x\"\\x22\"y\"  # ENA -------\n"},
-      {"UTF-8 as it is, a backslash as itself", EncodeEventRecord({1, "\xC3\xA9t\xC3\xA9", 0, 0, 0, "a\\x41"}),
+      {"UTF-8 as it is, a backslash as itself",
+       EncodeEventRecord({1, "\xC3\xA9t\xC3\xA9", 0, 0, 0, "a\\x41"}),
        "1 \xC3\xA9t\xC3\xA9 0 0x00 0 a\\x41  # ENA -------\n"},
       // Bytes a terminal acts on, or that are not UTF-8, as \xNN.
       {"an escape sequence", EncodeEventRecord({1, "\x1B[2J", 0, 0, 0, "\t"}),
@@ -67,7 +68,8 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
        EncodeEventRecord({1, "\x9B\xC2\x9B", 0, 0, 0, "\xE9t\xE9"}),
        "1 \"\"\\x9B\\xC2\\x9B 0 0x00 0 \"\"\\xE9\"t\"\\xE9  # ENA -------\n"},
       // The field's unused bytes and an out-of-range length in /LENGTH.
-      {"leftovers of a longer text", With(EncodeEventRecord({1, "7:00", 0, 0, 0, "1.1.27"}), 6, '0'),
+      {"leftovers of a longer text",
+       With(EncodeEventRecord({1, "7:00", 0, 0, 0, "1.1.27"}), 6, '0'),
        "1 \"7:000\"/4 0 0x00 0 1.1.27  # ENA -------\n"},
       {"a length beyond the field", With(example, 10, 200),
        "1 00:30 10 0x7F 0 \"21.12.26\"/200  # ENA SMTWTFS\n"},
@@ -134,7 +136,8 @@ TEST(ScheduleTextFormTest, WrongEscapesAndLengthsAreNamed) {
       {"1 \"\"\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B/2 0 0 0 b",
        "start time: \"\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\" has 6 bytes: expected at most 5"},
       {"1 a \"\"\\x31 0 0 b", "level: \"1\": a number is written without quotation marks"},
-      {"1 a 0 \"1\"/1 0 b", "days: \"1\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)"},
+      {"1 a 0 \"1\"/1 0 b",
+       "days: \"1\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -173,7 +176,8 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
     (void)std::snprintf(text, sizeof text, "\\x%02X", byte);
     return std::string(text);
   };
-  for (unsigned byte = 0; byte < 0x20; ++byte) cases.push_back({std::string(1, static_cast<char>(byte)), escape(byte)});
+  for (unsigned byte = 0; byte < 0x20; ++byte)
+    cases.push_back({std::string(1, static_cast<char>(byte)), escape(byte)});
   cases.push_back({"\x7F", "\\x7F"});
   for (unsigned byte = 0x80; byte < 0x100; ++byte) {
     cases.push_back({std::string(1, static_cast<char>(byte)), escape(byte)});  // alone, never UTF-8
@@ -182,10 +186,10 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
     cases.push_back({"\xC2"s + static_cast<char>(second), "\\xC2" + escape(second)});
   }
   const Case invalid[] = {
-      {"\xC0\x80", "\\xC0\\x80"},          // overlong
-      {"\xC1\xBF", "\\xC1\\xBF"},          // overlong
-      {"\xE0\x80\x80", "\\xE0\\x80\\x80"}, // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"}, // a surrogate
+      {"\xC0\x80", "\\xC0\\x80"},                    // overlong
+      {"\xC1\xBF", "\\xC1\\xBF"},                    // overlong
+      {"\xE0\x80\x80", "\\xE0\\x80\\x80"},           // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
       {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
       {"\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
       {"\xE2\x82", "\\xE2\\x82"},  // cut short
@@ -237,10 +241,12 @@ TEST(ScheduleTextFormTest, EveryRecordReadsBackAsItsBytes) {
     const std::string body = line.substr(0, line.size() - 1);
     ASSERT_EQ(QuoteForMessage(body, EscapedBytes::kControl, body.size()), "\"" + body + "\"")
         << "a byte a terminal acts on in: " << QuoteForMessage(body);
-    const ScheduleLine parsed = ParseScheduleLine(body);
-    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << QuoteForMessage(body, EscapedBytes::kControl, 200)
-                                                     << ": " << parsed.error;
-    ASSERT_EQ(BytesOf(parsed.record), record) << QuoteForMessage(body, EscapedBytes::kControl, 200);
+    for (const ScheduleLine& parsed : {ParseScheduleLine(body), ParseScheduleLineInFull(body)}) {
+      ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent)
+          << QuoteForMessage(body, EscapedBytes::kControl, 200) << ": " << parsed.error;
+      ASSERT_EQ(BytesOf(parsed.record), record)
+          << QuoteForMessage(body, EscapedBytes::kControl, 200);
+    }
   }
 }
 
