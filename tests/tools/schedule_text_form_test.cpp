@@ -217,7 +217,8 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
 // terminal would act on.
 TEST(ScheduleTextFormTest, EveryRecordReadsBackAsItsBytes) {
   constexpr int kRecords = 200000;
-  std::mt19937 random(25);
+  // A fixed seed, so that a failing record is made again on the next run.
+  std::mt19937 random(25);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   // Bytes that the text form treats apart come often.
   const std::string telling = " \"#\\/x\t\r\n\x1B\x7F\x80\x9B\xC2\xC3\xA9\xE2\xF0\xFF\0"s;
   std::uniform_int_distribution<int> any_byte(0, 255);
