@@ -65,18 +65,27 @@ std::string Dumped(std::string_view events, std::string* messages, Dump* result)
   return Close(&text);
 }
 
-std::string RecordsOf(std::string_view schedule, std::string* messages, ScheduleReading* result) {
+// What the writer makes of `schedule`: the records, what it said, and how
+// the reading ended.
+struct Reading {
+  std::string records;
+  std::string messages;
+  ScheduleReading result = ScheduleReading::kRead;
+};
+
+Reading RecordsOf(std::string_view schedule) {
   std::FILE* in = ReadingFrom(schedule);
   if (in == nullptr) Fail("fmemopen failed");
   MemoryStream said;
   Open(&said);
   RecordBytes records;
-  *result = ReadScheduleRecords(in, "the input", said.stream, kProgram, &records);
+  Reading reading;
+  reading.result = ReadScheduleRecords(in, "the input", said.stream, kProgram, &records);
   (void)std::fclose(in);
-  *messages = Close(&said);
-  std::string bytes(records.bytes == nullptr ? "" : std::string(records.bytes, records.size));
+  reading.messages = Close(&said);
+  if (records.bytes != nullptr) reading.records.assign(records.bytes, records.size);
   FreeRecordBytes(&records);
-  return bytes;
+  return reading;
 }
 
 void CheckMessages(const std::string& messages) {
@@ -106,13 +115,12 @@ void CheckRoundTrip(std::string_view events) {
   }
   CheckMessages(said);
   CheckMessages(text);  // the text shows no such byte either
-  ScheduleReading read = ScheduleReading::kRead;
-  const std::string records = RecordsOf(text, &said, &read);
-  if (read != ScheduleReading::kRead || !said.empty()) {
-    Fail("the dump's text is not read back: " + said +
+  const Reading back = RecordsOf(text);
+  if (back.result != ScheduleReading::kRead || !back.messages.empty()) {
+    Fail("the dump's text is not read back: " + back.messages +
          QuoteForMessage(text, EscapedBytes::kControl, 400));
   }
-  if (records != events.substr(0, whole)) {
+  if (back.records != events.substr(0, whole)) {
     Fail("the dump's text makes other bytes: " +
          QuoteForMessage(text, EscapedBytes::kControl, 400));
   }
@@ -139,11 +147,9 @@ void CheckShortcut(std::string_view schedule) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckRoundTrip(bytes);
-  std::string said;
-  ScheduleReading read = ScheduleReading::kRead;
-  const std::string records = RecordsOf(bytes, &said, &read);
-  CheckMessages(said);
+  const Reading reading = RecordsOf(bytes);
+  CheckMessages(reading.messages);
   CheckShortcut(bytes);
-  if (read == ScheduleReading::kRead) CheckRoundTrip(records);
+  if (reading.result == ScheduleReading::kRead) CheckRoundTrip(reading.records);
   return 0;
 }

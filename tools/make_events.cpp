@@ -219,7 +219,11 @@ int main(int argc, char** argv) {
                        "lists it as the heading, the rule and \"Runtime error 100\"\n",
                        kName);
   }
-  const int status = WriteRecords(arguments.output, std::string_view(records.bytes, records.size));
+  // No events, no memory: an empty view then points at an empty string, as
+  // a write of nothing still needs a pointer.
+  const int status = WriteRecords(
+      arguments.output, records.bytes == nullptr ? std::string_view("")
+                                                 : std::string_view(records.bytes, records.size));
   FreeRecordBytes(&records);
   return status;
 }

@@ -501,8 +501,7 @@ std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
   // What the listing shows of the status and the days, which the numbers
   // do not say at a glance.
   constexpr std::string_view kStatusCells[] = {" DEL", " ENA", " DIS"};
-  std::memcpy(out, "  #", 3);
-  out += 3;
+  for (const char c : std::string_view("  #")) *out++ = c;
   if (record.Status < 3) {
     std::memcpy(out, kStatusCells[record.Status].data(), 4);
     out += 4;

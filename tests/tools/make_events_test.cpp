@@ -700,7 +700,6 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
   for (int i = 0; i < 600000; ++i) schedule += "1 a 0 0 0 b\n";  // 11.4 MB of records
   quorvel_test::ChildOptions options;
   options.arguments = {"--data=8388608", "--", QUORVEL_MAKE_EVENTS, "-o", target};
-  ToolRun run;
   const std::string in_path = directory_ + "/in";
   const std::string err_path = directory_ + "/err";
   ASSERT_TRUE(PutFile(in_path, schedule));
@@ -822,10 +821,14 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     const std::size_t rest = size % kEventRecordSize;
     ASSERT_EQ(dump.status, rest == 0 ? 0 : 3) << dump.err;
     if (rest != 0) {
-      EXPECT_EQ(dump.err,
-                kName + "\"" + events + "\" ends in a partial record: " + std::to_string(rest) +
-                    (rest == 1 ? " byte" : " bytes") + " at offset " + std::to_string(size - rest) +
-                    ", not in the text (a record has 19)\n");
+      std::string said = kName;
+      for (const std::string& part :
+           {"\""s, events, "\" ends in a partial record: "s, std::to_string(rest),
+            rest == 1 ? " byte"s : " bytes"s, " at offset "s, std::to_string(size - rest),
+            ", not in the text (a record has 19)\n"s}) {
+        said += part;
+      }
+      EXPECT_EQ(dump.err, said);
     }
     const ToolRun back = Run({}, dump.out);
     ASSERT_EQ(back.status, 0) << back.err;
