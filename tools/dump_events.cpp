@@ -6,17 +6,11 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "events/event_record.h"
 #include "schedule_text.h"
 
 namespace {
 
-constexpr char kProgram[] = "quorvel-make-events";
 // Whole records a read; the text of as many lines fits in the output block.
 constexpr std::size_t kRecordsPerRead = 3449;  // 65531 bytes
 
@@ -69,30 +63,4 @@ Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* te
       return Dump::kPartialRecord;
     }
   }
-}
-
-int DumpEvents(const char* name) {
-#ifdef _WIN32
-  // The same bytes as on every other system: lines end in LF alone, and
-  // records are read as they are.
-  (void)_setmode(_fileno(stdout), _O_BINARY);
-  if (name == nullptr) (void)_setmode(_fileno(stdin), _O_BINARY);
-#endif
-  const std::string shown = name == nullptr
-                                ? std::string("standard input")
-                                : QuoteForMessage(name, EscapedBytes::kControl, std::strlen(name));
-  std::FILE* events = name == nullptr ? stdin : std::fopen(name, "rb");
-  if (events == nullptr) {
-    Say(stderr, kProgram, "cannot open " + shown + ": " + std::strerror(errno));
-    return 1;
-  }
-  const Dump dumped = DumpEventFile(events, shown, stdout, stderr, kProgram);
-  if (events != stdin) (void)std::fclose(events);
-  switch (dumped) {
-    case Dump::kDone: return 0;
-    case Dump::kPartialRecord: return 3;
-    case Dump::kReadFailed:
-    case Dump::kWriteFailed: return 1;
-  }
-  return 1;
 }

@@ -22,8 +22,3 @@ enum class Dump {
 // grow with the file.
 Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* text,
                    std::FILE* messages, std::string_view program);
-
-// quorvel-make-events --dump: the event file named `name` (nullptr: standard
-// input) to standard output; returns the exit status: 0 done, 1 a failed
-// open, read or write, 3 a partial record at the end.
-int DumpEvents(const char* name);

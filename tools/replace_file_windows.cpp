@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -53,15 +54,30 @@ Replacement ReplaceFileAtomically(const std::string& path, std::string_view byte
       *failure = "it is a link: name the file it points to";
       return Replacement::kFailed;
     }
+    // A new file would take this name alone, and leave the others with
+    // the old records. No access is asked: the count needs none.
+    const HANDLE old =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION identity{};
+    const bool known = old != INVALID_HANDLE_VALUE && GetFileInformationByHandle(old, &identity);
+    if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
+    if (known && identity.nNumberOfLinks > 1) {
+      *failure = "it has " + std::to_string(identity.nNumberOfLinks) +
+                 " names (hard links), which a new file would part: the other names would keep "
+                 "the old records";
+      return Replacement::kFailed;
+    }
   }
   const std::string directory = DirectoryPrefix(path);
-  const std::string stem = directory + "." + path.substr(directory.size()) + ".";
+  // A hidden name of its own beside the file, whatever the file's name.
+  const std::string stem = directory + ".quorvel-";
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   // CREATE_NEW fails on a name that exists; a few tries find a free one.
   for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
     char suffix[32];
-    (void)std::snprintf(suffix, sizeof suffix, "%lu-%u", GetCurrentProcessId(), attempt);
+    (void)std::snprintf(suffix, sizeof suffix, "%lx-%u", GetCurrentProcessId(), attempt);
     temporary = stem + suffix;
     file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);

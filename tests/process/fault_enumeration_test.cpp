@@ -159,8 +159,9 @@ std::string InjectorAction(Fault fault) {
 // or writing; EBADF from anything given a descriptor. A status query is
 // never interrupted in practice, but a signal may end any call the C
 // library wraps, so fstat is tried with EINTR too. Only reads and writes
-// move a count of bytes. The program never seeks, and a clean run that did
-// would find no rule for it below.
+// move a count of bytes. A clean run that made any other call the
+// injector knows (it never seeks, syncs or renames) would find no rule
+// for it below.
 struct CallFaults {
   Call call;
   std::vector<Fault> faults;

@@ -6,10 +6,28 @@
 namespace fault_injection {
 
 // The calls the injector counts, can fail and traces, and their names in
-// the settings and in the trace.
-enum Call : int { kOpen, kRead, kWrite, kLseek, kFstat, kClose, kCallCount };
-inline constexpr const char* kCallNames[kCallCount] = {"open",  "read",  "write",
-                                                       "lseek", "fstat", "close"};
+// the settings and in the trace: those of the program, and those with
+// which the record writer replaces a file, its ACL and extended attributes
+// copied.
+enum Call : int {
+  kOpen,
+  kRead,
+  kWrite,
+  kFstat,
+  kClose,
+  kFsync,
+  kRename,
+  kFchown,
+  kFchmod,
+  kFlistxattr,
+  kFgetxattr,
+  kFsetxattr,
+  kFremovexattr,
+  kCallCount
+};
+inline constexpr const char* kCallNames[kCallCount] = {
+    "open",   "read",   "write",      "fstat",     "close",     "fsync",       "rename",
+    "fchown", "fchmod", "flistxattr", "fgetxattr", "fsetxattr", "fremovexattr"};
 
 // QUORVEL_FAULT=CALL:N:WHAT acts on the Nth call (counting from 1) of
 // CALL. WHAT is an error number, which the call fails with, or one of the
@@ -23,9 +41,10 @@ inline constexpr char kOneByte[] = "one";
 
 // QUORVEL_TRACE=PATH writes one line per call to PATH when the program ends
 // (through _exit or exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes
-// asked for (the offset for lseek, 0 otherwise), RESULT the return value or
-// minus the error number, and PATH the name opened (kNoPath for the other
-// calls; FD is -1 for open).
+// asked for (of a read, a write, or an attribute's value; 0 otherwise),
+// RESULT the return value or minus the error number, and PATH the name
+// opened, the name renamed from, or the attribute's name (kNoPath for the
+// other calls; FD is -1 for open and rename).
 inline constexpr char kTraceVariable[] = "QUORVEL_TRACE";
 inline constexpr char kTraceLineFormat[] = "%s %d %lld %lld %s\n";
 inline constexpr char kNoPath[] = "-";

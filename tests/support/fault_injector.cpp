@@ -21,6 +21,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -29,10 +30,17 @@ using fault_injection::Call;
 using fault_injection::kCallCount;
 using fault_injection::kCallNames;
 using fault_injection::kClose;
+using fault_injection::kFchmod;
+using fault_injection::kFchown;
+using fault_injection::kFgetxattr;
+using fault_injection::kFlistxattr;
+using fault_injection::kFremovexattr;
+using fault_injection::kFsetxattr;
 using fault_injection::kFstat;
-using fault_injection::kLseek;
+using fault_injection::kFsync;
 using fault_injection::kOpen;
 using fault_injection::kRead;
+using fault_injection::kRename;
 using fault_injection::kWrite;
 
 enum class Action { kPass, kFail, kHalfCount, kOneByte };
@@ -232,18 +240,6 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   return static_cast<ssize_t>(Trace(kWrite, fd, asked, next(fd, buffer, CountFor(action, size))));
 }
 
-extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept {
-  static auto* next = Next<off_t(int, off_t, int)>("lseek");
-  if (Decide(kLseek) == Action::kFail) return static_cast<off_t>(Trace(kLseek, fd, offset, -1));
-  return static_cast<off_t>(Trace(kLseek, fd, offset, next(fd, offset, whence)));
-}
-
-extern "C" off64_t lseek64(int fd, off64_t offset, int whence) noexcept {
-  static auto* next = Next<off64_t(int, off64_t, int)>("lseek64");
-  if (Decide(kLseek) == Action::kFail) return static_cast<off64_t>(Trace(kLseek, fd, offset, -1));
-  return static_cast<off64_t>(Trace(kLseek, fd, offset, next(fd, offset, whence)));
-}
-
 extern "C" int fstat(int fd, struct stat* status) noexcept {
   static auto* next = Next<int(int, struct stat*)>("fstat");
   if (Decide(kFstat) == Action::kFail) return static_cast<int>(Trace(kFstat, fd, 0, -1));
@@ -260,6 +256,66 @@ extern "C" int close(int fd) {
   static auto* next = Next<int(int)>("close");
   if (Decide(kClose) == Action::kFail) return static_cast<int>(Trace(kClose, fd, 0, -1));
   return static_cast<int>(Trace(kClose, fd, 0, next(fd)));
+}
+
+extern "C" int fsync(int fd) {
+  static auto* next = Next<int(int)>("fsync");
+  if (Decide(kFsync) == Action::kFail) return static_cast<int>(Trace(kFsync, fd, 0, -1));
+  return static_cast<int>(Trace(kFsync, fd, 0, next(fd)));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto* next = Next<int(const char*, const char*)>("rename");
+  if (Decide(kRename) == Action::kFail) return static_cast<int>(Trace(kRename, -1, 0, -1, from));
+  return static_cast<int>(Trace(kRename, -1, 0, next(from, to), from));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
+  static auto* next = Next<int(int, uid_t, gid_t)>("fchown");
+  if (Decide(kFchown) == Action::kFail) return static_cast<int>(Trace(kFchown, fd, 0, -1));
+  return static_cast<int>(Trace(kFchown, fd, 0, next(fd, owner, group)));
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  static auto* next = Next<int(int, mode_t)>("fchmod");
+  if (Decide(kFchmod) == Action::kFail) return static_cast<int>(Trace(kFchmod, fd, 0, -1));
+  return static_cast<int>(Trace(kFchmod, fd, 0, next(fd, mode)));
+}
+
+extern "C" ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+  static auto* next = Next<ssize_t(int, char*, size_t)>("flistxattr");
+  const auto asked = static_cast<long long>(size);
+  if (Decide(kFlistxattr) == Action::kFail) {
+    return static_cast<ssize_t>(Trace(kFlistxattr, fd, asked, -1));
+  }
+  return static_cast<ssize_t>(Trace(kFlistxattr, fd, asked, next(fd, list, size)));
+}
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  static auto* next = Next<ssize_t(int, const char*, void*, size_t)>("fgetxattr");
+  const auto asked = static_cast<long long>(size);
+  if (Decide(kFgetxattr) == Action::kFail) {
+    return static_cast<ssize_t>(Trace(kFgetxattr, fd, asked, -1, name));
+  }
+  return static_cast<ssize_t>(Trace(kFgetxattr, fd, asked, next(fd, name, value, size), name));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size,
+                         int flags) noexcept {
+  static auto* next = Next<int(int, const char*, const void*, size_t, int)>("fsetxattr");
+  const auto asked = static_cast<long long>(size);
+  if (Decide(kFsetxattr) == Action::kFail) {
+    return static_cast<int>(Trace(kFsetxattr, fd, asked, -1, name));
+  }
+  return static_cast<int>(Trace(kFsetxattr, fd, asked, next(fd, name, value, size, flags), name));
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept {
+  static auto* next = Next<int(int, const char*)>("fremovexattr");
+  if (Decide(kFremovexattr) == Action::kFail) {
+    return static_cast<int>(Trace(kFremovexattr, fd, 0, -1, name));
+  }
+  return static_cast<int>(Trace(kFremovexattr, fd, 0, next(fd, name), name));
 }
 
 // The program ends through _exit; the trace is written first.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,14 +22,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <ostream>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "event_writer.h"
 #include "events/event_record.h"
 #include "support/child_process.h"
 #include "support/emulator.h"
+#include "support/fault_injection_protocol.h"
+#include "support/injected_faults.h"
 
 namespace {
 
@@ -218,7 +225,7 @@ std::string TerminalShows(const Terminal& terminal, std::size_t size, int quiet_
 }
 
 const std::string kName = "quorvel-make-events: ";
-const std::string kUsageStart = "Usage: quorvel-make-events [-o FILE] [SCHEDULE]\n";
+const std::string kUsageStart = "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n";
 
 TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
   const std::string empty_warning =
@@ -257,6 +264,16 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
       {"UTF-16 is named as such",
        "\xFF\xFE"
        "1\0 \0"s,
+       "",
+       kName +
+           "the schedule is UTF-16 text (it begins with a byte-order mark): save it as ASCII "
+           "or UTF-8\n" +
+           kName + "nothing written\n",
+       2},
+      {"UTF-16 big-endian too",
+       "\xFE\xFF"
+       "\0"
+       "1\0 "s,
        "",
        kName +
            "the schedule is UTF-16 text (it begins with a byte-order mark): save it as ASCII "
@@ -315,6 +332,11 @@ TEST_F(MakeEventsTest, WrongArgumentsAreRefused) {
       {{"-o"}, kName + "-o needs a file name" + see, 2},
       {{"-o", ""}, kName + "-o needs a file name" + see, 2},
       {{"-o", "a", "-o", "b"}, kName + "-o given twice" + see, 2},
+      {{"--output"}, kName + "--output needs a file name" + see, 2},
+      {{"--output="}, kName + "--output needs a file name" + see, 2},
+      {{"-oa", "--output=b"}, kName + "-o given twice" + see, 2},
+      {{"--output", "a", "-ob"}, kName + "-o given twice" + see, 2},
+      {{"--output-file=a"}, kName + "unknown option \"--output-file=a\"" + see, 2},
       {{"a.txt", "b.txt"}, kName + "a second schedule \"b.txt\": give one at most" + see, 2},
       // A name is shown with its control bytes escaped.
       {{"a\x1B[2J"}, kName + "cannot open \"a\\x1B[2J\": No such file or directory\n", 1},
@@ -420,21 +442,31 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
     std::string schedule;
     std::string file_after;
     int status;
+    std::vector<std::string> options;
   };
   const Case cases[] = {
-      {"a good schedule", kNewSchedule, kNewRecords, 0},
-      {"one wrong date among good lines", kNewSchedule + "1 a 0 0 0 21.12.2026\n", kOldRecords, 2},
+      {"a good schedule", kNewSchedule, kNewRecords, 0, {}},
+      {"one wrong date among good lines",
+       kNewSchedule + "1 a 0 0 0 21.12.2026\n",
+       kOldRecords,
+       2,
+       {}},
       {"UTF-16",
        "\xFF\xFE"
        "1\0"s,
-       kOldRecords, 2},
-      {"no events: an empty file, as asked", "# none\n", "", 0},
+       kOldRecords,
+       2,
+       {}},
+      {"no events, not asked for", "# none\n", kOldRecords, 2, {}},
+      {"no events: an empty file, as asked", "# none\n", "", 0, {"--allow-empty"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(PutFile(target, kOldRecords));
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-    const ToolRun run = Run({"-o", target}, c.schedule);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-o", target});
+    const ToolRun run = Run(arguments, c.schedule);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "");
@@ -496,15 +528,15 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
 // Runs the tool through the process-test support, for what a shell's
 // `ulimit` or another user brings; standard output and error go to files.
 ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions options,
-                   const std::string& input) {
+                   const std::string& input, const std::string& program = QUORVEL_MAKE_EVENTS) {
   ToolRun run;
   const std::string in_path = directory + "/in";
   const std::string err_path = directory + "/err";
   if (!PutFile(in_path, input)) return run;
   const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  options.program = QUORVEL_MAKE_EVENTS;
-  options.environment = {"PATH=/usr/bin:/bin"};
+  options.program = program;
+  options.environment.emplace_back("PATH=/usr/bin:/bin");
   options.stdin_fd = in;
   options.stdout_fd = err;
   options.stderr_fd = err;
@@ -585,6 +617,612 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheOwnerOfTheFile) {
   EXPECT_EQ(status.st_gid, kGroup);
   EXPECT_EQ(status.st_mode, S_IFREG | 0604);
   EXPECT_EQ(WholeFile(target), kNewRecords);
+}
+
+TEST_F(MakeEventsTest, VersionIsTheProgramsOwn) {
+  const ToolRun run = Run({"--version"}, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "quorvel-make-events " QUORVEL_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// The option names in `text`: each word that begins with a dash, cut at
+// an '=' (--output=FILE) or, for one dash, after its letter (-oFILE).
+std::set<std::string> OptionNames(std::string_view text) {
+  std::set<std::string> names;
+  std::size_t at = 0;
+  while ((at = text.find('-', at)) != std::string_view::npos) {
+    const bool starts_word = at == 0 || text[at - 1] == ' ' || text[at - 1] == ',';
+    const std::size_t end = std::min(text.find_first_of(" ,=", at), text.size());
+    if (starts_word && end > at + 1) {
+      const std::string_view word = text.substr(at, end - at);
+      names.emplace(word.substr(0, word[1] == '-' ? word.size() : 2));
+    }
+    at = end;
+  }
+  return names;
+}
+
+// The lines of a manual page's section `heading`, font changes taken out
+// and "\-" made "-".
+std::vector<std::string> ManualSection(const std::string& page, const std::string& heading) {
+  std::vector<std::string> lines;
+  const std::size_t start = page.find("\n.SH " + heading + "\n");
+  if (start == std::string::npos) return lines;
+  std::size_t at = page.find('\n', start + 1) + 1;
+  while (at < page.size() && page.compare(at, 4, ".SH ") != 0) {
+    const std::size_t end = std::min(page.find('\n', at), page.size());
+    std::string line = page.substr(at, end - at);
+    for (const std::string_view font : {"\\fB", "\\fI", "\\fR", "\\fP"}) {
+      for (std::size_t f; (f = line.find(font)) != std::string::npos;) line.erase(f, font.size());
+    }
+    for (std::size_t dash; (dash = line.find("\\-")) != std::string::npos;) line.erase(dash, 1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The usage text and the manual page say the same about the options and
+// the exit statuses: the options the manual's tags name are the ones the
+// usage lists, and the statuses are the same numbers.
+TEST_F(MakeEventsTest, UsageAndManualPageNameTheSameOptionsAndStatuses) {
+  const ToolRun run = Run({"--help"}, "");
+  ASSERT_EQ(run.status, 0);
+  const std::string page = WholeFile(QUORVEL_SOURCE_DIR "/docs/quorvel-make-events.1");
+  ASSERT_FALSE(page.empty());
+
+  std::set<std::string> manual_options;
+  const std::vector<std::string> options = ManualSection(page, "OPTIONS");
+  for (std::size_t i = 0; i + 1 < options.size(); ++i) {
+    if (options[i] == ".TP") manual_options.merge(OptionNames(options[i + 1]));
+  }
+  std::set<std::string> manual_statuses;
+  const std::vector<std::string> statuses = ManualSection(page, "\"EXIT STATUS\"");
+  for (std::size_t i = 0; i + 1 < statuses.size(); ++i) {
+    if (statuses[i] == ".TP") manual_statuses.insert(statuses[i + 1].substr(3));
+  }
+
+  // The usage's lists: lines of two blanks and an option, or a number,
+  // after "Options:" and "Exit status:", to the next empty line.
+  std::set<std::string> usage_options;
+  std::set<std::string> usage_statuses;
+  std::set<std::string>* list = nullptr;
+  std::size_t at = 0;
+  while (at < run.out.size()) {
+    const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
+    const std::string line = run.out.substr(at, end - at);
+    at = end + 1;
+    if (line == "Options:") list = &usage_options;
+    if (line == "Exit status:") list = &usage_statuses;
+    if (line.empty()) list = nullptr;
+    if (list == nullptr || line.size() < 3 || line.compare(0, 2, "  ") != 0) continue;
+    if (list == &usage_options && line[2] == '-') {
+      usage_options.merge(OptionNames(line.substr(0, line.find("  ", 2))));
+    }
+    if (list == &usage_statuses && line[2] != ' ') {
+      usage_statuses.insert(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  EXPECT_EQ(usage_options, manual_options);
+  EXPECT_EQ(usage_statuses, manual_statuses);
+  EXPECT_FALSE(manual_options.empty());
+  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST_F(MakeEventsTest, TheOutputIsNamedInAnyOfFourWays) {
+  const std::string target = directory_ + "/events.ra";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-o", target}, std::vector<std::string>{"-o" + target},
+        std::vector<std::string>{"--output", target},
+        std::vector<std::string>{"--output=" + target}}) {
+    SCOPED_TRACE(arguments.front());
+    ASSERT_TRUE(PutFile(target, kOldRecords));
+    const ToolRun run = Run(arguments, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(WholeFile(target), kNewRecords);
+  }
+}
+
+// Everything the tool keeps of a file, and its inode: a file left as it
+// was is the same file, not a copy of it.
+struct FileState {
+  std::string bytes;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  ino_t inode = 0;
+  std::map<std::string, std::string> attributes;  // every one the test may see
+  bool operator==(const FileState&) const = default;
+};
+
+void PrintTo(const FileState& state, std::ostream* out) {
+  *out << state.bytes.size() << " bytes, mode " << std::oct << state.mode << std::dec << ", "
+       << state.owner << ":" << state.group << ", inode " << state.inode << ", attributes";
+  for (const auto& [name, value] : state.attributes) *out << " " << name << "=" << value.size();
+}
+
+FileState StateOf(const std::string& path) {
+  FileState state;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return state;
+  state.bytes = WholeFile(path);
+  state.mode = status.st_mode;
+  state.owner = status.st_uid;
+  state.group = status.st_gid;
+  state.inode = status.st_ino;
+  std::string names(65536, '\0');
+  const ssize_t listed = llistxattr(path.c_str(), names.data(), names.size());
+  names.resize(listed > 0 ? static_cast<std::size_t>(listed) : 0);
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(65536, '\0');
+    const ssize_t got = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    state.attributes[name] = value;
+  }
+  return state;
+}
+
+// What `state` keeps when the tool replaces the file: all but the bytes
+// and the inode.
+FileState Kept(FileState state) {
+  state.bytes.clear();
+  state.inode = 0;
+  return state;
+}
+
+// Runs a command of the acl or attr packages, which set up and show a
+// file's ACL and attributes; its standard output, and "exit N" after it.
+// `command` is words separated by single blanks, run with `path` as its
+// last argument, from PATH.
+std::string Command(const std::string& command, const std::string& path) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= command.size();) {
+    const std::size_t end = std::min(command.find(' ', at), command.size());
+    words.push_back(command.substr(at, end - at));
+    at = end + 1;
+  }
+  words.push_back(path);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  std::string shown;
+  char block[4096];
+  ssize_t got;
+  while ((got = read(ends[0], block, sizeof block)) > 0)
+    shown.append(block, static_cast<size_t>(got));
+  close(ends[0]);
+  if (spawned != 0) return "cannot start " + command;
+  int wait_status = 0;
+  if (!WaitForExit(pid, &wait_status)) return "did not end: " + command;
+  shown += "exit ";
+  shown += std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1);
+  return shown;
+}
+
+// Makes the directories `plain` and `inheriting`, whose default ACL gives
+// each file made in it an ACL.
+bool MakeAclDirectories(const std::string& plain, const std::string& inheriting) {
+  return mkdir(plain.c_str(), 0755) == 0 && mkdir(inheriting.c_str(), 0755) == 0 &&
+         Command("setfacl -d -m u:nobody:rwx", inheriting) == "exit 0";
+}
+
+// -o gives the new file the old one's ACL and extended attributes, in
+// every namespace the user may set, and no others: not the default ACL of
+// the directory for a file that had no ACL. Without that, the group bits
+// of an ACL's file (its mask) became the group's own, and the ACL's users
+// lost their access.
+TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
+  const bool root = geteuid() == 0;
+  const std::string plain = directory_ + "/plain";
+  const std::string inheriting = directory_ + "/inheriting";
+  ASSERT_TRUE(MakeAclDirectories(plain, inheriting));
+  struct Case {
+    const char* name;
+    std::string target;
+    std::vector<std::string> setup;  // commands, the file's name after each
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"a user's ACL entry", plain + "/events.ra", {"setfacl -m u:nobody:rw"}, false},
+      {"group entries and a narrow mask",
+       plain + "/events.ra",
+       {"setfacl -m g:nogroup:r,g:root:rw,m::r"},
+       false},
+      {"user attributes",
+       plain + "/events.ra",
+       {"setfattr -n user.origin -v host-1", "setfattr -n user.empty"},
+       false},
+      {"an ACL and attributes together",
+       plain + "/events.ra",
+       {"setfacl -m u:nobody:r", "setfattr -n user.origin -v host-1"},
+       false},
+      {"trusted attributes, which root may set",
+       plain + "/events.ra",
+       {"setfattr -n trusted.origin -v host-1"},
+       true},
+      {"no ACL where the directory's default gives new files one",
+       inheriting + "/events.ra",
+       {"setfacl -b"},
+       false},
+      {"its own ACL where the directory's default gives another",
+       inheriting + "/events.ra",
+       {"setfacl -b", "setfacl -m u:nobody:r"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !root) continue;
+    ASSERT_TRUE(PutFile(c.target, kOldRecords));
+    ASSERT_EQ(chmod(c.target.c_str(), 0644), 0);
+    for (const std::string& command : c.setup) {
+      ASSERT_EQ(Command(command, c.target), "exit 0") << command;
+    }
+    const FileState before = StateOf(c.target);
+    const std::string acl_before = Command("getfacl -cp", c.target);
+    const ToolRun run = Run({"-o", c.target}, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const FileState after = StateOf(c.target);
+    EXPECT_EQ(after.bytes, kNewRecords);
+    EXPECT_NE(after.inode, before.inode);
+    EXPECT_EQ(Kept(after), Kept(before));
+    EXPECT_EQ(Command("getfacl -cp", c.target), acl_before);
+  }
+}
+
+// On a file system that keeps ACLs, the example from the manual: the
+// user nobody keeps the access the ACL gave, and the group gains none.
+TEST_F(MakeEventsTest, AnAclEntryKeepsItsAccessAndTheGroupGainsNone) {
+  const std::string target = directory_ + "/events.ra";
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(Command("setfacl -m u:nobody:rw", target), "exit 0");
+  const ToolRun run = Run({"-o", target}, kNewSchedule);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Command("getfacl -cpE", target),
+            "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::r--\n\nexit 0");
+}
+
+// The schedule's own text is never replaced by its records, whatever the
+// name that reaches it: the file named, standard input, another link.
+TEST_F(MakeEventsTest, TheScheduleItselfIsNeverReplaced) {
+  const std::string schedule = directory_ + "/schedule.txt";
+  const std::string other_name = directory_ + "/link.txt";
+  const std::string input = directory_ + "/in";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string target;
+  };
+  const Case cases[] = {
+      {{"-o", schedule, schedule}, schedule},
+      {{"-o", input}, input},  // standard input is the file "in"
+      {{"-o", other_name, schedule}, other_name},
+      {{"--allow-empty", "-o", schedule, schedule}, schedule},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+    ASSERT_TRUE(PutFile(schedule, kNewSchedule));
+    unlink(other_name.c_str());
+    ASSERT_EQ(link(schedule.c_str(), other_name.c_str()), 0);
+    const FileState before = StateOf(c.target);
+    const ToolRun run = Run(c.arguments, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, kName + "\"" + c.target +
+                           "\" is the schedule itself: -o names the event file to replace, "
+                           "never the text: nothing written\n");
+    EXPECT_EQ(StateOf(c.target), before);
+  }
+}
+
+// A schedule of no events empties a file that holds records only when
+// asked to: a forgotten name, an all-comment file or a job without
+// standard input would otherwise blank a live schedule.
+TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
+  const std::string target = directory_ + "/events.ra";
+  const std::string refused = kName + "the schedule has no events, and \"" + target +
+                              "\" holds records: nothing written (give --allow-empty to "
+                              "empty it)\n";
+  const std::string warned = kName +
+                             "the schedule has no events: the event file is empty, and quorvel "
+                             "lists it as the heading, the rule and \"Runtime error 100\"\n";
+  struct Case {
+    const char* name;
+    const char* old_bytes;  // nullptr: no file
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+    std::string file_after;
+  };
+  const Case cases[] = {
+      {"records, not asked", "records", {}, 2, refused, "records"},
+      {"records, asked", "records", {"--allow-empty"}, 0, warned, ""},
+      {"an empty file", "", {}, 0, warned, ""},
+      {"no file", nullptr, {}, 0, warned, ""},
+  };
+  for (const std::string schedule : {"", "# all comments\n\n"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (": \"" + schedule + "\""));
+      unlink(target.c_str());
+      if (c.old_bytes != nullptr) {
+        ASSERT_TRUE(PutFile(target, c.old_bytes));
+      }
+      std::vector<std::string> arguments = c.options;
+      arguments.insert(arguments.end(), {"-o", target});
+      const ToolRun run = Run(arguments, schedule);
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(WholeFile(target), c.file_after);
+      EXPECT_EQ(access(target.c_str(), F_OK) == 0, c.status == 0 || c.old_bytes != nullptr);
+    }
+  }
+}
+
+// A file of more names than one is refused: the named path would get a
+// new file and the others would keep the old schedule.
+TEST_F(MakeEventsTest, AFileWithOtherNamesIsLeftAsItWas) {
+  const std::string target = directory_ + "/events.ra";
+  const std::string other = directory_ + "/other.ra";
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(link(target.c_str(), other.c_str()), 0);
+  const FileState before = StateOf(target);
+  const ToolRun run = Run({"-o", target}, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "\"" + target +
+                         "\": it has 2 names (hard links), which a new file would part: the "
+                         "other names would keep the old records: nothing written\n");
+  EXPECT_EQ(StateOf(target), before);
+  EXPECT_EQ(StateOf(other), before);
+  EXPECT_EQ(Entries(directory_),
+            (std::vector<std::string>{"err", "events.ra", "in", "other.ra", "out"}));
+}
+
+// The longest name the file system takes, new and replaced: the new
+// file's temporary name is no longer than it.
+TEST_F(MakeEventsTest, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  const long longest = pathconf(directory_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 20);
+  const std::string name(static_cast<std::size_t>(longest), 'e');
+  const std::string target = directory_ + "/" + name;
+  for (const char* pass : {"a new file", "a file replaced"}) {
+    SCOPED_TRACE(pass);
+    const ToolRun run = Run({"-o", target}, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WholeFile(target), kNewRecords);
+    std::vector<std::string> expected = {"err", "in", "out", name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(directory_), expected);
+  }
+}
+
+// A schedule that cannot be read (here a directory, whose read fails) is
+// a failure, never an empty schedule that would blank the file.
+TEST_F(MakeEventsTest, AScheduleThatCannotBeReadLeavesTheFileAsItWas) {
+  const std::string target = directory_ + "/live.ra";
+  const std::string folder = directory_ + "/adir";
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const FileState before = StateOf(target);
+  const std::string unreadable = kName + "reading \"" + folder + "\": Is a directory\n";
+  for (const bool allow_empty : {false, true}) {
+    SCOPED_TRACE(allow_empty ? "--allow-empty" : "as it is");
+    std::vector<std::string> arguments = {"-o", target, folder};
+    if (allow_empty) arguments.insert(arguments.begin(), "--allow-empty");
+    const ToolRun run = Run(arguments, "");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, unreadable);
+    EXPECT_EQ(StateOf(target), before);
+  }
+}
+
+// The refusal of a terminal is for records on standard output: with -o,
+// standard output is never written, and a terminal there is as good as
+// anything.
+TEST_F(MakeEventsTest, WithTheOutputOptionATerminalOnStandardOutputIsNoObstacle) {
+  const std::string target = directory_ + "/events.ra";
+  Terminal terminal = OpenTerminal();
+  ASSERT_NE(terminal.slave, -1);
+  const ToolRun run = Run({"-o", target}, kNewSchedule, terminal.slave);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(TerminalShows(terminal, 1, 200), "");
+  CloseTerminal(terminal);
+}
+
+// A pipe whose reader has gone away is a failed write, said so, with
+// status 1: SIGPIPE, at its default action as a shell leaves it, does not
+// end the run without a word.
+TEST_F(MakeEventsTest, APipeWithoutAReaderIsAFailedWrite) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  const ToolRun run = Run({}, kNewSchedule, ends[1]);
+  close(ends[1]);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "writing standard output: Broken pipe\n");
+}
+
+// A copy of the tool where any user may run it: the build's directory may
+// be closed to other users.
+std::string ToolForEveryone(const std::string& directory) {
+  std::string copy = directory + "/quorvel-make-events";
+  if (!PutFile(copy, WholeFile(QUORVEL_MAKE_EVENTS)) || chmod(copy.c_str(), 0755) != 0) return "";
+  return copy;
+}
+
+// A user who may write the file but does not own it cannot give a new
+// file its owner, and so cannot replace it: the tool says so and leaves
+// the file as it was (a shell's > would write into it, and lose it to a
+// mistake).
+TEST_F(MakeEventsTest, ANonOwnerWithWriteAccessIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+  const std::string target = directory_ + "/events.ra";
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
+  const FileState before = StateOf(target);
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.run_as_nobody = true;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule, tool);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "\"" + target +
+                         "\": cannot give the new file the owner and group of the old: "
+                         "Operation not permitted: nothing written\n");
+  EXPECT_EQ(StateOf(target), before);
+  EXPECT_EQ(Entries(directory_),
+            (std::vector<std::string>{"err", "events.ra", "in", "quorvel-make-events"}));
+}
+
+// A message of the tool's about `file`, quoted, with `rest` after it.
+std::string AboutFile(const std::string& file, std::string_view rest) {
+  return kName + "\"" + file + "\"" + std::string(rest);
+}
+
+// Each call with which -o makes, fills, syncs and renames the new file,
+// and copies the owner, the ACL and the attributes to it, failed in turn:
+// each ends the run with status 1 and leaves the old file as it was and
+// nothing else, except the sync of the directory, which comes after the
+// rename and says that the file was replaced.
+TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
+  using fault_injection::Call;
+  const bool root = geteuid() == 0;
+  const std::string plain = directory_ + "/plain";
+  const std::string inheriting = directory_ + "/inheriting";
+  ASSERT_TRUE(MakeAclDirectories(plain, inheriting));
+  struct Setup {
+    const char* name;
+    std::string directory;
+    std::vector<std::string> commands;
+  };
+  // One file whose ACL and attributes are set on the new one, and one
+  // whose new file loses the ACL it took from its directory.
+  const Setup setups[] = {
+      {"an ACL and attributes",
+       plain,
+       {"setfacl -m u:nobody:rw", "setfattr -n user.origin -v host-1",
+        "setfattr -n user.second -v 2"}},
+      {"no ACL in a directory with a default one", inheriting, {"setfacl -b"}},
+  };
+  // open and fstat too: the old file is opened for its attributes, the
+  // schedule and both files are looked at, the directory is opened to be
+  // synced.
+  const Call replacement_calls[] = {fault_injection::kOpen,       fault_injection::kFstat,
+                                    fault_injection::kFsync,      fault_injection::kRename,
+                                    fault_injection::kFchown,     fault_injection::kFchmod,
+                                    fault_injection::kFlistxattr, fault_injection::kFgetxattr,
+                                    fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
+  std::set<Call> seen;
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    const std::string target = setup.directory + "/events.ra";
+    const auto make_target = [&] {
+      unlink(target.c_str());
+      if (!PutFile(target, kOldRecords) || chmod(target.c_str(), 0640) != 0) return false;
+      // Another owner, so that root's run gives it back with fchown.
+      if (root && chown(target.c_str(), 65534, 65534) != 0) return false;
+      for (const std::string& command : setup.commands) {
+        if (Command(command, target) != "exit 0") return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(make_target());
+    const FileState before = StateOf(target);
+
+    const std::string trace_path = directory_ + "/trace";
+    quorvel_test::ChildOptions clean;
+    clean.arguments = {"-o", target};
+    clean = quorvel_test::Injected(clean, {quorvel_test::TraceSetting(trace_path)});
+    ToolRun run = RunLimited(directory_, clean, kNewSchedule);
+    ASSERT_TRUE(run.exited);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Kept(StateOf(target)), Kept(before));
+    const std::vector<quorvel_test::TracedCall> calls =
+        quorvel_test::ParseTrace(WholeFile(trace_path));
+    unlink(trace_path.c_str());
+    // The descriptor of the directory, opened after the rename to sync it.
+    int directory_fd = -2;
+    for (const quorvel_test::TracedCall& call : calls) {
+      if (call.call == fault_injection::kOpen && call.path == setup.directory + "/") {
+        directory_fd = static_cast<int>(call.result);
+      }
+    }
+
+    for (const Call call : replacement_calls) {
+      long nth = 0;
+      for (const quorvel_test::TracedCall& traced : calls) {
+        if (traced.call != call) continue;
+        ++nth;
+        seen.insert(call);
+        SCOPED_TRACE(std::string(fault_injection::kCallNames[call]) + " " + std::to_string(nth) +
+                     " (" + traced.path + ")");
+        ASSERT_TRUE(make_target());
+        const FileState old = StateOf(target);
+        quorvel_test::ChildOptions options;
+        options.arguments = {"-o", target};
+        options = quorvel_test::Injected(options, {quorvel_test::FaultSetting(call, nth, EIO)});
+        run = RunLimited(directory_, options, kNewSchedule);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Entries(setup.directory), std::vector<std::string>{"events.ra"});
+        const bool after_rename =
+            (call == fault_injection::kFsync && traced.fd == directory_fd) ||
+            (call == fault_injection::kOpen && traced.path == setup.directory + "/");
+        if (after_rename) {
+          EXPECT_EQ(run.err, AboutFile(target,
+                                       " was replaced, but cannot sync its directory to disk: "
+                                       "Input/output error: a crash now may lose the change\n"));
+          EXPECT_EQ(StateOf(target).bytes, kNewRecords);
+          EXPECT_EQ(Kept(StateOf(target)), Kept(old));
+        } else if (call == fault_injection::kFstat && traced.fd == 0) {
+          // The schedule, on standard input, looked at for its identity.
+          EXPECT_EQ(run.err, kName + "cannot look at the schedule: Input/output error\n");
+          EXPECT_EQ(StateOf(target), old);
+        } else {
+          const std::string start = AboutFile(target, ": ");
+          EXPECT_EQ(run.err.substr(0, start.size()), start);
+          EXPECT_NE(run.err.find(": Input/output error: nothing written\n"), std::string::npos)
+              << run.err;
+          EXPECT_EQ(StateOf(target), old);
+        }
+      }
+    }
+  }
+  // Every kind of call was met, and so failed (fchown only where root can
+  // give a file another owner).
+  for (const Call call : replacement_calls) {
+    if (call == fault_injection::kFchown && !root) continue;
+    EXPECT_EQ(seen.count(call), 1u) << "no " << fault_injection::kCallNames[call] << " call";
+  }
 }
 
 // The limits on what a wrong schedule says: a handful of wrong lines one

@@ -109,6 +109,50 @@ TEST_F(MakeEventsTest, OutputOptionMakesANewFileAndRefusesADirectory) {
   EXPECT_EQ(Entries(scratch_), (std::vector<std::string>{"folder.ra", "new.ra", "schedule.txt"}));
 }
 
+// NUL is a character device but no console: records written there are
+// checked and dropped, as a schedule is checked with > NUL.
+TEST_F(MakeEventsTest, RecordsMayGoToNul) {
+  WriteScratchFile("schedule.txt", kSchedule);
+  RunOptions options = MakeEvents("schedule.txt");
+  options.output = Output::kNul;
+  const RunResult run = Run(options);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+}
+
+// The zip holds README.TXT, not the manual pages: the usage sends its
+// reader there.
+TEST_F(MakeEventsTest, HelpPointsToWhatTheZipHolds) {
+  const RunResult run = Run(MakeEvents("--help"));
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_NE(run.out.find("README.TXT"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("(1)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("(5)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+// The schedule is never replaced by its own records, and a file of more
+// names than one is left as it was.
+TEST_F(MakeEventsTest, OutputOptionRefusesTheScheduleItselfAndAFileOfOtherNames) {
+  WriteScratchFile("schedule.txt", kSchedule);
+  RunResult run = Run(MakeEvents("-o schedule.txt schedule.txt"));
+  EXPECT_EQ(run.status, 2u);
+  EXPECT_EQ(run.err, kName +
+                         "\"schedule.txt\" is the schedule itself: -o names the event file to "
+                         "replace, never the text: nothing written\r\n");
+  EXPECT_EQ(ReadWholeFile(Path("schedule.txt")), kSchedule);
+
+  WriteScratchFile("events.ra", kOldRecords);
+  ASSERT_TRUE(CreateHardLinkA(Path("other.ra").c_str(), Path("events.ra").c_str(), nullptr));
+  run = Run(MakeEvents("--output=events.ra schedule.txt"));
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.err, kName +
+                         "\"events.ra\": it has 2 names (hard links), which a new file would "
+                         "part: the other names would keep the old records: nothing written\r\n");
+  EXPECT_EQ(ReadWholeFile(Path("events.ra")), kOldRecords);
+  EXPECT_EQ(ReadWholeFile(Path("other.ra")), kOldRecords);
+}
+
 // --dump writes the same text as on every other system, lines ending in LF
 // alone, and the text makes the same bytes again; a partial record at the
 // end is named and ends the run with status 3.
