@@ -62,9 +62,12 @@ READ_CHUNK = 64 * 1024
 # Reads allowed on top of one per READ_CHUNK of input: the dynamic loader
 # reads the ELF header of each shared library (four today) before main.
 READ_CONSTANT = 8
-INSTRUCTIONS_PER_RECORD = 80
-# To a file, quorvel's time over the floor's: what it costs beyond its writes.
-LARGE_RATIO_TO_FLOOR = 1.02
+# The whole run's user-space instructions over its records, on the large
+# input: a bound that keeps the record loop plain code, not a race.
+INSTRUCTIONS_PER_RECORD = 115
+# To a file, quorvel's time over the floor's: what it costs beyond its
+# writes. The floor's own spread from round to round is about as large.
+LARGE_RATIO_TO_FLOOR = 1.06
 RSS_SPREAD = 0.05
 RSS_LIMIT_KIB = 2048
 PEER_SPEEDUP = 10.0

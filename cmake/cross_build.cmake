@@ -2,19 +2,21 @@
 # build of another system or CPU whose own tests run as one entry of this
 # tree's; for the packages, an optimised build of the program, installed
 # stripped. Each is a build tree of its own under this one, made with a
-# toolchain file of cmake/, and built whenever this tree is.
+# build of targets.txt (its toolchain file of cmake/), and built whenever
+# this tree is.
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
-# quorvel_add_cross_build(NAME TOOLCHAIN FILE BUILD_TYPE TYPE
-#                         [TESTS] [INSTALL] [NEEDS PROGRAM...] [OPTIONS -DNAME=VALUE...])
+# quorvel_add_cross_build(NAME TARGET BUILD BUILD_TYPE TYPE
+#                         [TESTS] [INSTALL] [OPTIONS -DNAME=VALUE...])
 #
 # Makes the target NAME, which configures and builds the tree
-# ${CMAKE_BINARY_DIR}/NAME with cmake/FILE in build type TYPE, with its
-# tests when TESTS is given (and without them otherwise), then installs it
-# stripped into NAME/installed when INSTALL is given. It needs the
-# toolchain's compiler and emulator, and the programs NEEDS names (what
-# the emulator runs on, say): when one is missing, nothing is added and the
-# reason is said.
+# ${CMAKE_BINARY_DIR}/NAME as the build BUILD of targets.txt (with its
+# toolchain file) in build type TYPE, with its tests when TESTS is given
+# (and without them otherwise), then installs it stripped into
+# NAME/installed when INSTALL is given. It needs the toolchain's compiler
+# and the build's emulator (and for DOS the headers the program uses):
+# when one is missing, nothing is added and the reason is said.
 #
 # Gives back, in the caller's scope:
 #   NAME_FOUND        whether the build was added;
@@ -24,23 +26,25 @@ include(ExternalProject)
 # A name is one tree: it can be added once only, so that two builds never
 # share a tree in two build types.
 function(quorvel_add_cross_build name)
-  cmake_parse_arguments(PARSE_ARGV 1 cross "TESTS;INSTALL" "TOOLCHAIN;BUILD_TYPE" "NEEDS;OPTIONS")
-  if(NOT cross_TOOLCHAIN OR NOT cross_BUILD_TYPE)
-    message(FATAL_ERROR "quorvel_add_cross_build(${name}): TOOLCHAIN and BUILD_TYPE are needed")
+  cmake_parse_arguments(PARSE_ARGV 1 cross "TESTS;INSTALL" "TARGET;BUILD_TYPE" "OPTIONS")
+  quorvel_read_targets()
+  if(NOT cross_TARGET IN_LIST QUORVEL_TARGETS OR NOT cross_BUILD_TYPE)
+    message(FATAL_ERROR "quorvel_add_cross_build(${name}): a TARGET of targets.txt and BUILD_TYPE are needed")
   endif()
+  set(toolchain ${PROJECT_SOURCE_DIR}/cmake/${QUORVEL_TARGET_${cross_TARGET}_TOOLCHAIN})
   get_property(taken GLOBAL PROPERTY QUORVEL_CROSS_BUILDS)
   if(name IN_LIST taken)
     message(FATAL_ERROR "quorvel_add_cross_build(${name}): that build tree is made already")
   endif()
   set(${name}_FOUND FALSE PARENT_SCOPE)
   # What the toolchain file sets, as it would set it in the build's own
-  # tree: its compiler and the emulator its programs run under.
+  # tree: its compiler and the command its programs run under.
   set(binary_dir ${CMAKE_BINARY_DIR}/${name})
   set(CMAKE_BINARY_DIR ${binary_dir})
-  include(${PROJECT_SOURCE_DIR}/cmake/${cross_TOOLCHAIN})
+  set(QUORVEL_PROBING_TOOLCHAIN ON)
+  include(${toolchain})
   set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
-  list(GET emulator 0 emulator_program)
-  foreach(program IN ITEMS ${CMAKE_CXX_COMPILER} ${emulator_program} LISTS cross_NEEDS)
+  foreach(program IN ITEMS ${CMAKE_CXX_COMPILER} ${QUORVEL_TARGET_${cross_TARGET}_EMULATOR})
     string(MAKE_C_IDENTIFIER "QUORVEL_TOOL_${program}" variable)
     find_program(${variable} ${program})
     if(NOT ${variable})
@@ -48,6 +52,22 @@ function(quorvel_add_cross_build name)
       return()
     endif()
   endforeach()
+  # The DOS toolchain needs clang, and the headers the program uses
+  # (Debian's 32-bit libstdc++ ones, as the toolchain's flags reach them).
+  if(QUORVEL_DOS)
+    set(status 1)
+    if(QUORVEL_CLANG)
+      execute_process(COMMAND ${QUORVEL_CLANG} ${QUORVEL_DOS_CXX_FLAGS} -std=c++20 -fsyntax-only
+                              -include cstdint -include span -include string_view -include algorithm
+                              -x c++ /dev/null
+                      RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(NOT status EQUAL 0)
+      message(STATUS "${name} left out: it needs clang++ and Debian's 32-bit C++ headers "
+                     "(its packages in cmake/targets.txt)")
+      return()
+    endif()
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUORVEL_CROSS_BUILDS ${name})
 
   if(cross_TESTS)
@@ -66,7 +86,7 @@ function(quorvel_add_cross_build name)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${binary_dir}
     CMAKE_GENERATOR ${CMAKE_GENERATOR}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${cross_TOOLCHAIN}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain}
                -DCMAKE_BUILD_TYPE=${cross_BUILD_TYPE} -DQUORVEL_TESTS=${tests}
                -DQUORVEL_WERROR=${QUORVEL_WERROR} -DQUORVEL_BENCH=OFF
                -DCMAKE_EXPORT_COMPILE_COMMANDS=${CMAKE_EXPORT_COMPILE_COMMANDS}
@@ -81,22 +101,4 @@ function(quorvel_add_cross_build name)
   set(${name}_BINARY_DIR ${binary_dir} PARENT_SCOPE)
   set(${name}_EMULATOR "${emulator}" PARENT_SCOPE)
   set(${name}_FOUND TRUE PARENT_SCOPE)
-endfunction()
-
-# Sets VARIABLE to whether the DOS toolchain works here: clang, and the
-# headers the program uses (Debian's 32-bit libstdc++ ones, as the DOS
-# toolchain reaches them).
-function(quorvel_dos_toolchain_usable variable)
-  set(${variable} FALSE PARENT_SCOPE)
-  find_program(QUORVEL_DOS_CLANG NAMES clang++-14 clang++)
-  if(NOT QUORVEL_DOS_CLANG)
-    return()
-  endif()
-  execute_process(COMMAND ${QUORVEL_DOS_CLANG} -m16 -march=i386 -ffreestanding -std=c++20
-                          -idirafter /usr/include/x86_64-linux-gnu -fsyntax-only -include cstdint
-                          -include span -include string_view -include algorithm -x c++ /dev/null
-                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(status EQUAL 0)
-    set(${variable} TRUE PARENT_SCOPE)
-  endif()
 endfunction()

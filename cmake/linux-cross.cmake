@@ -1,10 +1,20 @@
 # The part every Linux cross-build shares, included by the toolchain file of
 # each CPU after it has set QUORVEL_LINUX_TRIPLE (Debian's cross-compiler's
-# triple), QUORVEL_LINUX_PROCESSOR, QUORVEL_QEMU (qemu-user's program for
-# that CPU) and QUORVEL_DEBIAN_ARCHITECTURE (its packages'). Each
-# cross-compiler brings its C library under /usr/TRIPLE, and the emulator
-# loads programs from there, so programs built here, and their tests, run
-# on this machine under qemu-user.
+# triple) and QUORVEL_LINUX_PROCESSOR. The rest is that toolchain file's row
+# of targets.txt: the emulator (qemu-user's program for that CPU) and the
+# Debian architecture of its packages, as QUORVEL_DEBIAN_ARCHITECTURE
+# (empty where none is made). Each cross-compiler brings its C library
+# under /usr/TRIPLE, and the emulator loads programs from there, so
+# programs built here, and their tests, run on this machine under qemu-user.
+set(quorvel_linux_toolchain "${CMAKE_PARENT_LIST_FILE}")
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+quorvel_target_of_toolchain(quorvel_linux_target "${quorvel_linux_toolchain}")
+if(NOT quorvel_linux_target)
+  message(FATAL_ERROR "${quorvel_linux_toolchain} is the toolchain file of no build in targets.txt")
+endif()
+quorvel_read_targets()
+set(QUORVEL_DEBIAN_ARCHITECTURE "${QUORVEL_TARGET_${quorvel_linux_target}_DEB}")
+
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${QUORVEL_LINUX_PROCESSOR})
 
@@ -19,5 +29,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The kernel here does not start a foreign program by itself, so the tests
 # start every program of the build through this, which they are told of
-# (see tests/support/child_process.h).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_QEMU} -L /usr/${QUORVEL_LINUX_TRIPLE})
+# (see tests/support/emulator.h).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_TARGET_${quorvel_linux_target}_EMULATOR}
+                                  -L /usr/${QUORVEL_LINUX_TRIPLE})

@@ -2,7 +2,7 @@
 # of each CPU after it has set QUORVEL_MINGW_TRIPLE and
 # QUORVEL_MINGW_PROCESSOR: Debian's mingw-w64 compilers, in the posix
 # thread model. Programs built here run under Wine when the tests run (see
-# wine-run next to this file).
+# run/wine-run).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${QUORVEL_MINGW_PROCESSOR})
 
@@ -17,6 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program built for Windows runs under Wine, in a Wine prefix of the
-# build tree's own. A 64-bit prefix runs 32-bit programs as well, through
-# Debian's wine32.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wine-prefix")
+# build tree's own (a 64-bit one, which runs 32-bit programs as well: see
+# run/wine-settings).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run/wine-run;${CMAKE_BINARY_DIR}/wine-prefix")

@@ -1,11 +1,12 @@
 # The packages a user installs, in a build configured with QUORVEL_PACKAGES
-# (the `package` presets): the Debian package of this build, made by CPack,
-# the Debian packages of Linux on other CPUs, each made by a cross-build's
-# CPack, and zips of the Windows and the DOS programs, each with a
-# README.TXT, made by the build from cross-builds of their own (see
-# cross_build.cmake). All of them land in packages/ of the build tree, and
-# tests/package/ checks each of them.
-option(QUORVEL_PACKAGES "Make the Windows and DOS zips, prepare the Debian package, add their tests" OFF)
+# (the `package` presets), one for each deb and zip of cmake/targets.txt:
+# the Debian package of this build, made by CPack, the Debian packages of
+# Linux on other CPUs, each made by a cross-build's CPack, and zips of the
+# Windows and the DOS programs, each with a README.TXT, made by the build
+# from cross-builds of their own (see cross_build.cmake). All of them land
+# in packages/ of the build tree, and tests/package/ checks each of them.
+option(QUORVEL_PACKAGES
+       "Make the packages of the builds in cmake/targets.txt (the .debs and the zips), add their tests" OFF)
 if(NOT QUORVEL_PACKAGES)
   return()
 endif()
@@ -21,6 +22,9 @@ set(packaging_source_dir ${PROJECT_SOURCE_DIR}/packaging)
 # with the manual pages, by finish_debian_tree.cmake).
 install(FILES ${packaging_source_dir}/copyright ${packaging_source_dir}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example schedule and its text, as Debian packages keep examples.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/events.ra ${PROJECT_SOURCE_DIR}/examples/schedule.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package holds whatever the install rules install, under /usr.
 set(CPACK_GENERATOR DEB)
@@ -64,40 +68,32 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
-enable_testing()
-find_program(QUORVEL_LINTIAN lintian)
-if(NOT QUORVEL_LINTIAN)
-  message(STATUS "lintian checks of the Debian packages left out: they need lintian")
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake)
+quorvel_read_targets()
 
-# Adds the tests of the Debian package of ARCHITECTURE: installed, run
-# (under EMULATOR, for another CPU) and removed, and checked by lintian.
-function(quorvel_add_deb_tests architecture)
-  set(deb ${QUORVEL_PACKAGE_DIR}/quorvel_${PROJECT_VERSION}_${architecture}.deb)
-  string(TOUPPER ${architecture} name)
-  if(architecture STREQUAL CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    set(name "")
-  endif()
-  list(JOIN ARGN " " emulator)
-  add_test(NAME DebianPackage${name}InstallsListsAndRemovesCleanly
-           COMMAND ${CMAKE_COMMAND} -DDEB=${deb} -DARCHITECTURE=${architecture}
-                   "-DEMULATOR=${emulator}" -DVERSION=${PROJECT_VERSION}
-                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                   -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/deb-${architecture}
-                   -P ${PROJECT_SOURCE_DIR}/tests/package/install_deb.cmake)
-  if(QUORVEL_LINTIAN)
-    # Errors and warnings fail; the package carries no overrides.
-    add_test(NAME DebianPackage${name}IsLintianClean
-             COMMAND ${QUORVEL_LINTIAN} --fail-on error,warning --info ${deb})
-  endif()
-endfunction()
-quorvel_add_deb_tests(${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+# What is made here is recorded for its tests (tests/package/), as
+#   QUORVEL_PACKAGE_DEBS              the architectures of the .debs made,
+#   QUORVEL_PACKAGE_DEB_ARCH_EMULATOR the command a .deb's programs run under;
+#   QUORVEL_PACKAGE_ZIPS              the builds whose zips are made,
+#   QUORVEL_PACKAGE_ZIP_NAME_FILE     a zip's file in packages/,
+#   QUORVEL_PACKAGE_ZIP_NAME_BUILD    the cross-build tree of its programs;
+#   QUORVEL_FREEDOS_ZIP               the FreeDOS package's file, where made.
+set(QUORVEL_PACKAGE_DEBS "")
+set(QUORVEL_PACKAGE_ZIPS "")
+set(QUORVEL_FREEDOS_ZIP "")
 
-# The Debian packages for Linux on other CPUs, each made by the CPack of an
-# optimised cross-build, into the same directory.
-foreach(architecture arm64 armhf i386)
+# The Debian packages: this build's, and for Linux on other CPUs, each made
+# by the CPack of an optimised cross-build, into the same directory.
+foreach(name IN LISTS QUORVEL_TARGETS)
+  set(architecture "${QUORVEL_TARGET_${name}_DEB}")
+  if(NOT architecture)
+    continue()
+  elseif(NOT QUORVEL_TARGET_${name}_TOOLCHAIN)
+    list(APPEND QUORVEL_PACKAGE_DEBS ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+    continue()
+  endif()
   set(build deb-${architecture})
-  quorvel_add_cross_build(${build} TOOLCHAIN linux-${architecture}.cmake BUILD_TYPE Release
+  quorvel_add_cross_build(${build} TARGET ${name} BUILD_TYPE Release
     OPTIONS -DQUORVEL_PACKAGES=ON -DQUORVEL_PACKAGE_DIR=${QUORVEL_PACKAGE_DIR})
   if(${build}_FOUND)
     add_custom_target(${build}_package ALL
@@ -105,7 +101,8 @@ foreach(architecture arm64 armhf i386)
       WORKING_DIRECTORY ${${build}_BINARY_DIR}
       VERBATIM)
     add_dependencies(${build}_package ${build})
-    quorvel_add_deb_tests(${architecture} ${${build}_EMULATOR})
+    list(APPEND QUORVEL_PACKAGE_DEBS ${architecture})
+    set(QUORVEL_PACKAGE_DEB_${architecture}_EMULATOR "${${build}_EMULATOR}")
   endif()
 endforeach()
 
@@ -122,37 +119,49 @@ file(GLOB old_zips ${QUORVEL_PACKAGE_DIR}/*.zip ${QUORVEL_PACKAGE_DIR}/freedos/*
 if(old_zips)
   file(REMOVE ${old_zips})
 endif()
-# Writes a README.TXT from a template of packaging/readme/, which may use
-# the example's listing and the shared description of the file format.
-function(quorvel_write_readme template output)
+# Writes a README.TXT from a template of packaging/readme/ for `system`
+# (windows or dos), with what a zip says of itself alone from `variant`, a
+# script of packaging/readme/ that sets it. The template may use the
+# example's listing, the shared description of the file format, and the
+# tables made from the manual pages (readme_tables.cmake).
+include(${packaging_source_dir}/readme_tables.cmake)
+function(quorvel_write_readme template variant system output)
   set(QUORVEL_VERSION ${PROJECT_VERSION})
   set(listing_file ${PROJECT_SOURCE_DIR}/examples/listing.txt)
   set(format_file ${packaging_source_dir}/readme/file-format.txt)
   set(template_file ${packaging_source_dir}/readme/${template})
+  set(variant_file ${packaging_source_dir}/readme/${variant})
+  set(program_page ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
+  set(format_page ${PROJECT_SOURCE_DIR}/docs/events.ra.5)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${listing_file} ${format_file} ${template_file})
+               ${listing_file} ${format_file} ${template_file} ${variant_file} ${program_page}
+               ${format_page} ${packaging_source_dir}/readme_tables.cmake)
+  include(${variant_file})
   file(READ ${listing_file} listing)
   string(REPLACE "\r\n" "\n" listing "${listing}")
   string(REGEX REPLACE "\n$" "" listing "${listing}")
   string(REPLACE "\n" "\n    " QUORVEL_README_LISTING "    ${listing}")
+  quorvel_readme_exit_statuses(${program_page} ${system} QUORVEL_README_EXIT_STATUSES)
+  quorvel_readme_locations(${program_page} QUORVEL_README_LOCATIONS)
+  quorvel_readme_record_table(${format_page} QUORVEL_README_RECORD_TABLE)
+  foreach(table EXIT_STATUSES LOCATIONS RECORD_TABLE)
+    string(REGEX REPLACE "\n$" "" QUORVEL_README_${table} "${QUORVEL_README_${table}}")
+  endforeach()
   file(READ ${format_file} QUORVEL_README_FILE_FORMAT)
+  string(CONFIGURE "${QUORVEL_README_FILE_FORMAT}" QUORVEL_README_FILE_FORMAT @ONLY)
   string(REGEX REPLACE "\n$" "" QUORVEL_README_FILE_FORMAT "${QUORVEL_README_FILE_FORMAT}")
   file(READ ${template_file} text)
   string(CONFIGURE "${text}" text @ONLY)
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${output} "${text}")
+  quorvel_write_crlf_text(${output} "${text}")
 endfunction()
 
-# Writes a text file of the source tree with CR LF line ends, as the
-# editors of Windows and DOS expect.
-function(quorvel_write_crlf_text source output)
+# Writes a text file of the source tree with CR LF line ends.
+function(quorvel_copy_crlf_text source output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${output} "${text}")
+  quorvel_write_crlf_text(${output} "${text}")
 endfunction()
-quorvel_write_crlf_text(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT)
+quorvel_copy_crlf_text(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT)
 
 # What every zip holds besides its program and its README.TXT, as FILES of
 # quorvel_add_zip.
@@ -185,8 +194,7 @@ function(quorvel_write_freedos_lsm lsm)
   set(QUORVEL_ENTERED_DATE "${CMAKE_MATCH_3}-${month}-${day}")
   file(READ ${lsm_file} text)
   string(CONFIGURE "${text}" text @ONLY)
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${lsm} "${text}")
+  quorvel_write_crlf_text(${lsm} "${text}")
 endfunction()
 
 # Adds a target, part of the build, that makes a zip in packages/ from
@@ -201,145 +209,76 @@ function(quorvel_add_zip target archive)
   add_dependencies(${target} ${zip_DEPENDS})
 endfunction()
 
-# The Windows zips, for x86_64 and for x86: each the optimised program and
-# record writer, stripped by their own toolchain's strip, README.TXT, the
-# licence and the example with its text. A Windows program is run, when
-# Wine is installed, in a Wine prefix of its build.
-find_program(QUORVEL_WINE wine)
-if(NOT QUORVEL_WINE)
-  message(STATUS "The Windows zips' programs are not run: that needs wine")
-endif()
 if(QUORVEL_ZIP)
-  quorvel_write_readme(windows.txt ${CMAKE_BINARY_DIR}/readme/windows/README.TXT)
-  quorvel_write_crlf_text(${PROJECT_SOURCE_DIR}/examples/schedule.txt
-                          ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT)
+  quorvel_copy_crlf_text(${PROJECT_SOURCE_DIR}/examples/schedule.txt
+                         ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT)
 endif()
-foreach(windows x86_64:mingw-w64-x86_64.cmake: x86:mingw-w64-i686.cmake:X86)
-  string(REPLACE ":" ";" windows "${windows}")
-  list(GET windows 0 cpu)
-  list(GET windows 1 toolchain)
-  list(GET windows 2 name)
-  if(NOT QUORVEL_ZIP)
-    message(STATUS "Windows ${cpu} zip left out: it needs zip")
+foreach(name IN LISTS QUORVEL_TARGETS)
+  set(zip_name "${QUORVEL_TARGET_${name}_ZIP}")
+  if(NOT zip_name)
+    continue()
+  elseif(NOT QUORVEL_ZIP)
+    message(STATUS "${name} zip left out: it needs zip")
     continue()
   endif()
-  set(build windows-${cpu}-release)
-  quorvel_add_cross_build(${build} INSTALL TOOLCHAIN ${toolchain} BUILD_TYPE Release)
-  if(NOT ${build}_FOUND)
-    continue()
-  endif()
-  set(zip quorvel-${PROJECT_VERSION}-windows-${cpu}.zip)
-  quorvel_add_zip(windows_${cpu}_zip ${zip}
-    FILES ${${build}_INSTALL_DIR}/bin/quorvel.exe=quorvel.exe
-          ${CMAKE_BINARY_DIR}/readme/windows/README.TXT=README.TXT
-          ${QUORVEL_ZIP_COMMON_FILES}
-          ${${build}_INSTALL_DIR}/bin/quorvel-make-events.exe=quorvel-make-events.exe
-          ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=EXAMPLE/SCHEDULE.TXT
-    DEPENDS ${build})
-  set(wine_arguments "")
-  if(QUORVEL_WINE)
-    set(wine_arguments -DWINE_RUN=${PROJECT_SOURCE_DIR}/cmake/wine-run
-                       -DWINE_PREFIX=${${build}_BINARY_DIR}/wine-prefix)
-  endif()
-  add_test(NAME Windows${name}ZipHoldsTheProgramAndItsReadme
-           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${zip}
-                   -DPROGRAM=quorvel.exe -DWRITER=quorvel-make-events.exe -DEXAMPLE=EXAMPLE/EVENTS.RA
-                   -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/${build}
-                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR} ${wine_arguments}
-                   -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
-  if(QUORVEL_WINE)
-    include(${PROJECT_SOURCE_DIR}/cmake/wine_server.cmake)
-    quorvel_add_wine_server_tests(${${build}_BINARY_DIR}/wine-prefix ${name})
-    string(TOLOWER "quorvel_wine_server_${name}" fixture)
-    if(NOT name)
-      set(fixture quorvel_wine_server)
+  set(build ${name}-release)
+  set(zip quorvel-${PROJECT_VERSION}-${zip_name}.zip)
+  if(QUORVEL_TARGET_${name}_EMULATOR STREQUAL "wine")
+    # A Windows zip: the optimised program and record writer, stripped by
+    # their own toolchain's strip, README.TXT, the licence and the example
+    # with its text.
+    quorvel_add_cross_build(${build} TARGET ${name} INSTALL BUILD_TYPE Release)
+    if(NOT ${build}_FOUND)
+      continue()
     endif()
-    set_tests_properties(Windows${name}ZipHoldsTheProgramAndItsReadme
-                         PROPERTIES FIXTURES_REQUIRED ${fixture})
+    quorvel_write_readme(windows.txt ${zip_name}.cmake windows
+                         ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT)
+    quorvel_add_zip(${name}_zip ${zip}
+      FILES ${${build}_INSTALL_DIR}/bin/quorvel.exe=quorvel.exe
+            ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT=README.TXT
+            ${QUORVEL_ZIP_COMMON_FILES}
+            ${${build}_INSTALL_DIR}/bin/quorvel-make-events.exe=quorvel-make-events.exe
+            ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=EXAMPLE/SCHEDULE.TXT
+      DEPENDS ${build})
+  elseif(QUORVEL_TARGET_${name}_EMULATOR STREQUAL "dosbox")
+    # The DOS zip: the optimised QUORVEL.COM, its README.TXT, the licence
+    # and the example; and the same program as a FreeDOS package.
+    quorvel_add_cross_build(${build} TARGET ${name} BUILD_TYPE Release)
+    if(NOT ${build}_FOUND)
+      continue()
+    endif()
+    quorvel_write_readme(dos.txt ${zip_name}.cmake dos ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT)
+    quorvel_add_zip(${name}_zip ${zip} DOS
+      FILES ${${build}_BINARY_DIR}/QUORVEL.COM=QUORVEL.COM
+            ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT=README.TXT
+            ${QUORVEL_ZIP_COMMON_FILES}
+      DEPENDS ${build})
+    # The same program as a FreeDOS package: its name, of at most 8
+    # letters, is the package's, and its folders are those that FreeDOS
+    # installs into (APPINFO for the description, BIN for programs,
+    # DOC\QUORVEL for the documents, with the example in a folder of its
+    # own).
+    set(freedos_files ${CMAKE_BINARY_DIR}/freedos)
+    quorvel_write_freedos_lsm(${freedos_files}/QUORVEL.LSM)
+    quorvel_write_readme(dos.txt freedos.cmake dos ${freedos_files}/README.TXT)
+    set(QUORVEL_FREEDOS_ZIP freedos/quorvel.zip)
+    set(QUORVEL_FREEDOS_BUILD ${${build}_BINARY_DIR})
+    quorvel_add_zip(freedos_zip ${QUORVEL_FREEDOS_ZIP} DOS
+      FILES ${freedos_files}/QUORVEL.LSM=APPINFO/QUORVEL.LSM
+            ${${build}_BINARY_DIR}/QUORVEL.COM=BIN/QUORVEL.COM
+            ${freedos_files}/README.TXT=DOC/QUORVEL/README.TXT
+            ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT=DOC/QUORVEL/LICENSE.TXT
+            ${PROJECT_SOURCE_DIR}/examples/events.ra=DOC/QUORVEL/EXAMPLE/EVENTS.RA
+      DEPENDS ${build})
+  else()
+    message(FATAL_ERROR "targets.txt: ${name} has a zip, but is neither for Windows nor for DOS")
   endif()
+  list(APPEND QUORVEL_PACKAGE_ZIPS ${name})
+  set(QUORVEL_PACKAGE_ZIP_${name}_FILE ${zip})
+  set(QUORVEL_PACKAGE_ZIP_${name}_BUILD ${${build}_BINARY_DIR})
 endforeach()
 
-# The DOS zip: the optimised QUORVEL.COM, its README.TXT, the licence and
-# the example; and the same program as a FreeDOS package.
-quorvel_dos_toolchain_usable(dos_toolchain_usable)
-if(NOT dos_toolchain_usable)
-  message(STATUS "DOS zip left out: it needs clang++ and Debian's 32-bit C++ headers "
-                 "(lib32stdc++-12-dev, libc6-dev-i386)")
-elseif(NOT QUORVEL_ZIP)
-  message(STATUS "DOS zip left out: it needs zip")
-else()
-  quorvel_add_cross_build(dos-release TOOLCHAIN dos-i386.cmake BUILD_TYPE Release)
-  quorvel_write_readme(dos.txt ${CMAKE_BINARY_DIR}/readme/dos/README.TXT)
-  set(QUORVEL_DOS_ZIP quorvel-${PROJECT_VERSION}-dos.zip)
-  quorvel_add_zip(dos_zip ${QUORVEL_DOS_ZIP} DOS
-    FILES ${dos-release_BINARY_DIR}/QUORVEL.COM=QUORVEL.COM
-          ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=README.TXT
-          ${QUORVEL_ZIP_COMMON_FILES}
-    DEPENDS dos-release)
-  find_program(QUORVEL_DOSBOX dosbox)
-  if(QUORVEL_DOSBOX)
-    set(dosbox_arguments -DDOSBOX_RUN=${PROJECT_SOURCE_DIR}/cmake/dosbox-run)
-  else()
-    message(STATUS "The DOS zip's program is not run: that needs dosbox")
-  endif()
-  add_test(NAME DosZipHoldsTheProgramAndItsReadme
-           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_DOS_ZIP}
-                   -DPROGRAM=QUORVEL.COM -DEXAMPLE=EXAMPLE/EVENTS.RA -DDOS=ON
-                   -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/dos
-                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DDOS_MAP=${dos-release_BINARY_DIR}/QUORVEL.MAP
-                   ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
-
-  # The same program and README.TXT as a FreeDOS package: its name, of
-  # at most 8 letters, is the package's, and its folders are those that
-  # FreeDOS installs into (APPINFO for the description, BIN for programs,
-  # DOC\QUORVEL for the documents).
-  set(freedos_files ${CMAKE_BINARY_DIR}/freedos)
-  quorvel_write_freedos_lsm(${freedos_files}/QUORVEL.LSM)
-  set(QUORVEL_FREEDOS_ZIP freedos/quorvel.zip)
-  quorvel_add_zip(freedos_zip ${QUORVEL_FREEDOS_ZIP} DOS
-    FILES ${freedos_files}/QUORVEL.LSM=APPINFO/QUORVEL.LSM
-          ${dos-release_BINARY_DIR}/QUORVEL.COM=BIN/QUORVEL.COM
-          ${CMAKE_BINARY_DIR}/readme/dos/README.TXT=DOC/QUORVEL/README.TXT
-          ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT=DOC/QUORVEL/LICENSE.TXT
-    DEPENDS dos-release)
-  add_test(NAME FreedosPackageHoldsItsLayout
-           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUORVEL_PACKAGE_DIR}/${QUORVEL_FREEDOS_ZIP}
-                   -DPROGRAM=BIN/QUORVEL.COM -DREADME=DOC/QUORVEL/README.TXT
-                   -DLICENCE=DOC/QUORVEL/LICENSE.TXT -DOTHER_FILES=APPINFO/QUORVEL.LSM
-                   -DLSM=APPINFO/QUORVEL.LSM -DVERSION=${PROJECT_VERSION}
-                   -DDOS=ON -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/freedos
-                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                   ${dosbox_arguments} -P ${PROJECT_SOURCE_DIR}/tests/package/check_zip.cmake)
-endif()
-
-# Every package made above is made again, twice, from copies of the source
-# in other directories, under another umask, time zone, locale and clock,
-# and twice more under reprotest's variations, and must come out the same
-# to the byte. Where it does not, diffoscope says where.
-find_program(QUORVEL_DIFFOSCOPE diffoscope)
-if(NOT QUORVEL_DIFFOSCOPE)
-  message(STATUS "Packages that differ between builds are not shown in detail: that needs diffoscope")
-endif()
-find_program(QUORVEL_FAKETIME faketime)
-if(NOT QUORVEL_FAKETIME)
-  message(STATUS "The packages are made again on this machine's clock alone: another needs faketime")
-endif()
-find_program(QUORVEL_REPROTEST reprotest)
-find_program(QUORVEL_DISORDERFS disorderfs)
-if(NOT EXISTS /dev/fuse)
-  # disorderfs is a FUSE file system.
-  set(QUORVEL_DISORDERFS "")
-endif()
-if(NOT QUORVEL_REPROTEST)
-  message(STATUS "The packages are not made again under reprotest's variations: that needs reprotest")
-elseif(NOT QUORVEL_DISORDERFS)
-  message(STATUS "reprotest leaves the order of directory entries as it is: changing it needs disorderfs and /dev/fuse")
-endif()
-add_test(NAME PackagesAreTheSameBytesFromOtherBuilds
-         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGES=${QUORVEL_PACKAGE_DIR}
-                 -DWORK_DIR=${CMAKE_BINARY_DIR}/package_tests/rebuilds -DDIFFOSCOPE=${QUORVEL_DIFFOSCOPE}
-                 -DFAKETIME=${QUORVEL_FAKETIME} -DREPROTEST=${QUORVEL_REPROTEST}
-                 -DDISORDERFS=${QUORVEL_DISORDERFS}
-                 -P ${PROJECT_SOURCE_DIR}/tests/package/rebuild_and_compare.cmake)
-# Four whole builds of their own, at the build's -j 8.
-set_tests_properties(PackagesAreTheSameBytesFromOtherBuilds PROPERTIES RUN_SERIAL ON TIMEOUT 1800)
+# Their tests: each package installed or unpacked and run, and all of them
+# made again elsewhere to the same bytes.
+enable_testing()
+add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${CMAKE_BINARY_DIR}/package_tests)

@@ -26,10 +26,10 @@ using memory_platform::RunSetup;
 // EndProcess leaves the program with a longjmp back into RunUntilExit.
 // That skips the destructors of everything on the program's frames, which
 // is only sound while none of them has one: the program holds its texts,
-// rows, records and file handle by value and allocates nothing, and these
+// cell ends, records and file handle by value and allocates nothing, and these
 // are the types it keeps on its frames.
 static_assert(std::is_trivially_destructible_v<ShortText>);
-static_assert(std::is_trivially_destructible_v<EventRow>);
+static_assert(std::is_trivially_destructible_v<RowCellEnds>);
 static_assert(std::is_trivially_destructible_v<EventRecord>);
 static_assert(std::is_trivially_destructible_v<platform::FileHandle>);
 
@@ -160,8 +160,8 @@ CallResult WriteSome(const char* bytes, std::size_t size, bool to_character_devi
   return {.count = size};
 }
 
-CallResult OpenForReadWrite(const char* path, NativeFile* file) {
-  RequireStarted("OpenForReadWrite");
+CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
+  RequireStarted("OpenToReadIfWritable");
   record->open_names.emplace_back(path);
   if (file_open) Fail("the event file opened while it was open");
   if (path != setup.file_name) return {.code = kIoFileNotFound};

@@ -1,10 +1,9 @@
-// The event table: the two lines above the rows and the cells of one row.
+// The event table: the two lines above the rows, and the cells of a row.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "events/event_record.h"
 #include "text/line_end.h"
@@ -13,24 +12,18 @@
 // Column headings over a full row; the rule is six characters longer.
 inline constexpr char kHeadingLine[] = "STA Start EL  SMTWTFS Forced  Last Run";
 inline constexpr std::size_t kRuleLength = 44;
-static_assert(sizeof kHeadingLine - 1 == 38);
 
 // The rule line below the heading: kRuleLength "-" characters.
 ShortText RuleLine();
 
-// " ****  " for a forced event, seven spaces otherwise.
-ShortText ForcedText(std::uint8_t forced);
-
-inline constexpr std::size_t kStatusCellLength = 4;  // three letters and a space
-inline constexpr std::size_t kErrorLevelDigits = 3;
-inline constexpr std::size_t kShownDays = 7;  // bit 7 of Days is never shown
-inline constexpr std::size_t kForcedCellLength = 7;
+// The forced cell: " ****  " for a forced event, seven spaces otherwise.
+constexpr ShortText ForcedText(std::uint8_t forced) {
+  return StoreText(forced != 0 ? " ****  " : "       ");
+}
 
 // A row is written cell by cell, each cell one write operation, the last
-// one together with the line end. This is the one list of the cells, in the
-// order they are written; everything else that goes by cell (the widths
-// below, the check after each cell and the location its report shows) is
-// derived from a cell's place in it.
+// one together with the line end, in this order. The location a failed
+// write of a cell reports follows its place here.
 enum class RowCell : std::uint8_t {
   kStatus,
   kStartTime,
@@ -45,84 +38,42 @@ enum class RowCell : std::uint8_t {
 };
 inline constexpr std::size_t kRowCellCount = static_cast<std::size_t>(RowCell::kLastRun) + 1;
 
-// The widest `cell` can be. The renderer is held to it at compile time
-// (event_table.cpp), so the row's size below rests on the cells as they are
-// really written.
-constexpr std::size_t WidestCellLength(RowCell cell) {
-  switch (cell) {
-    case RowCell::kStatus: return kStatusCellLength;
-    case RowCell::kStartTime: return kStartTimeCapacity;
-    case RowCell::kErrorLevel: return kErrorLevelDigits;
-    case RowCell::kDays: return kShownDays;
-    case RowCell::kForced: return kForcedCellLength;
-    case RowCell::kLastRun: return kLastRunCapacity + kLineEnd.size();
-    case RowCell::kSpaceAfterStartTime:
-    case RowCell::kSpaceAfterErrorLevel:
-    case RowCell::kSpaceAfterDays:
-    case RowCell::kSpaceAfterForced: return 1;
-  }
-  return 0;
-}
-
-constexpr std::size_t WidestRowLength() {
-  std::size_t length = 0;
-  for (std::size_t cell = 0; cell < kRowCellCount; ++cell) {
-    length += WidestCellLength(static_cast<RowCell>(cell));
-  }
-  return length;
-}
-inline constexpr std::size_t kMaxRowLength = WidestRowLength();
-
-// The widths of the cells whose width varies from row to row; every other
-// cell is as wide as WidestCellLength says.
-struct RowShape {
-  std::uint8_t status;      // 0 or kStatusCellLength
-  std::uint8_t start_time;  // 0 to kStartTimeCapacity
-  std::uint8_t last_run;    // 0 to kLastRunCapacity, without the line end
+// The widest each cell can be, in the order of RowCell. Three cells may be
+// narrower: the status cell is empty for a status without a name, and the
+// start time and the last run are as long as their stored lengths. Every
+// other cell always has its width.
+inline constexpr std::uint8_t kWidestCells[kRowCellCount] = {
+    4,  // status: three letters and a space
+    kStartTimeCapacity,
+    1,
+    3,  // level: three digits
+    1,
+    7,  // days: bits 6 to 0 of Days; bit 7 is never shown
+    1,
+    7,  // forced: ForcedText
+    1,
+    kLastRunCapacity + kLineEnd.size(),
 };
 
-constexpr std::size_t CellLength(const RowShape& shape, RowCell cell) {
-  switch (cell) {
-    case RowCell::kStatus: return shape.status;
-    case RowCell::kStartTime: return shape.start_time;
-    case RowCell::kLastRun: return shape.last_run + kLineEnd.size();
-    default: return WidestCellLength(cell);
-  }
+constexpr std::size_t WidestCell(RowCell cell) {
+  return kWidestCells[static_cast<std::size_t>(cell)];
 }
 
-// Where each cell of a row ends: cell i ends where cell i + 1 begins, at
-// `RowCellEnds[i]` bytes from the row's start. The last cell includes the
-// line end.
-using RowCellEnds = std::array<std::uint16_t, kRowCellCount>;
-
-constexpr RowCellEnds CellEnds(const RowShape& shape) {
-  RowCellEnds ends{};
-  std::size_t end = 0;
-  for (std::size_t cell = 0; cell < kRowCellCount; ++cell) {
-    end += CellLength(shape, static_cast<RowCell>(cell));
-    ends[cell] = static_cast<std::uint16_t>(end);
-  }
-  return ends;
-}
-
-constexpr std::size_t RowLength(const RowShape& shape) {
-  return shape.status + shape.start_time + shape.last_run + kMaxRowLength - kStatusCellLength -
-         kStartTimeCapacity - kLastRunCapacity;
-}
+// The longest row there is, every cell at its widest.
+inline constexpr std::size_t kMaxRowLength = [] {
+  std::size_t length = 0;
+  for (const std::uint8_t width : kWidestCells) length += width;
+  return length;
+}();
 
 // Writes the row for `record` at `text`, which has room for kMaxRowLength
 // bytes (bytes past the row's end may be written too), and returns its
-// shape. Short fields are not padded: they shift the rest of the row to
+// length. Short fields are not padded: they shift the rest of the row to
 // the left.
-RowShape PutEventRow(const EventRecord& record, char* text);
+std::size_t PutEventRow(const EventRecord& record, char* text);
 
-// A row on its own, for a look at it as a whole.
-struct EventRow {
-  char text[kMaxRowLength];
-  RowCellEnds cell_ends;
-};
-EventRow RenderEventRow(const EventRecord& record);
-
-inline std::string_view RowText(const EventRow& row) {
-  return {row.text, row.cell_ends[kRowCellCount - 1]};
-}
+// Where each cell of the row for `record` ends, in bytes from the row's
+// start: cell i ends where cell i + 1 begins, and the last one, with the
+// line end, where the row ends.
+using RowCellEnds = std::array<std::uint16_t, kRowCellCount>;
+RowCellEnds CellEnds(const EventRecord& record);

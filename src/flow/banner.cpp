@@ -1,6 +1,7 @@
 // The banner line.
 #include "flow/banner.h"
 
+#include "flow/io_sites.h"
 #include "output/io_check.h"
 #include "output/program_output.h"
 
@@ -15,5 +16,5 @@ void ShowBanner(const ShortText& name, const ShortText& version) {
   ShortText line = JoinTexts(name, StoreText(" v"));
   line = JoinTexts(line, version);
   line = JoinTexts(line, StoreText(kNotice));
-  IoCheck(WriteLine(line), IoSite::kBanner);
+  IoCheck(WriteLine(line), io_site::kBanner);
 }

@@ -8,6 +8,7 @@
 #include "events/event_record.h"
 #include "events/event_table.h"
 #include "flow/home_dir.h"
+#include "flow/io_sites.h"
 #include "output/end_program.h"
 #include "output/io_check.h"
 #include "output/program_output.h"
@@ -37,19 +38,22 @@ EventFileName MakeEventFileName() {
   return name;
 }
 
-// Where a row's cells end, wanted only when the writing stops inside the
-// row. Kept out of line, so that the row's moves keep nothing for it.
-[[gnu::noinline]] RowCellEnds EndsOfRow(RowShape shape) { return CellEnds(shape); }
+// Where the cells of the row of `record` end, wanted only when the writing
+// stops inside the row or goes to a device. The record stays in its buffer
+// while its row is written, so it is all the run needs to keep.
+void MakeRowEnds(const void* record, std::uint16_t* ends) {
+  const RowCellEnds cell_ends = CellEnds(*static_cast<const EventRecord*>(record));
+  std::copy(cell_ends.begin(), cell_ends.end(), ends);
+}
 
 // One write operation per cell; the check is made after the cell where the
 // writing stopped, which is the last one unless a hand-over failed or a
 // break was requested. The row is put straight behind the pending output.
 void WriteEventRow(const EventRecord& record) {
-  static_assert(kMaxRowLength <= kMaxRunLength);
-  const RowShape shape = PutEventRow(record, NextRunBytes());
-  const WriteOutcome outcome =
-      WriteRunOf(RowLength(shape), kRowCellCount, [shape] { return EndsOfRow(shape); });
-  IoCheck(outcome.code, RowCellSite(outcome.operation));
+  static_assert(kMaxRowLength <= kMaxRunLength && kRowCellCount <= kMaxRunOperations);
+  const std::size_t length = PutEventRow(record, NextRunBytes());
+  const WriteOutcome outcome = WriteRun(length, kRowCellCount, {MakeRowEnds, &record});
+  IoCheck(outcome.code, io_site::RowCell(outcome.operation));
 }
 
 }  // namespace
@@ -62,23 +66,23 @@ void ListEvents() {
   // An open may wait (a FIFO with no writer yet), and a break that cuts it
   // short ends the run as a break does anywhere: it is not a file that
   // could not be opened.
-  CheckForBreak(IoSite::kEventFileOpen);
+  CheckForBreak(io_site::kEventFileOpen);
   if (!opened) {
-    IoCheck(WriteLine(StoreText("ReadERROR")), IoSite::kReadErrorLine);
+    IoCheck(WriteLine(StoreText("ReadERROR")), io_site::kReadErrorLine);
     EndProgram(platform::kExitOpenFailed);
   }
 
-  IoCheck(WriteLine(StoreText(kHeadingLine)), IoSite::kHeadingLine);
-  IoCheck(WriteLine(RuleLine()), IoSite::kRuleLine);
+  IoCheck(WriteLine(StoreText(kHeadingLine)), io_site::kHeadingLine);
+  IoCheck(WriteLine(RuleLine()), io_site::kRuleLine);
 
   // The record is read before the end is tested, so an empty file fails
   // on its first read.
   bool at_end = false;
   while (!at_end) {
-    IoCheck(platform::ReadRecord(&file, &event_record, kEventRecordSize), IoSite::kRecordRead);
+    IoCheck(platform::ReadRecord(&file, &event_record, kEventRecordSize), io_site::kRecordRead);
     WriteEventRow(event_record);
     at_end = platform::AtEndOfFile(&file);
-    CheckForBreak(IoSite::kEndOfFileTest);
+    CheckForBreak(io_site::kEndOfFileTest);
   }
-  IoCheck(platform::CloseFile(&file), IoSite::kFileClose);
+  IoCheck(platform::CloseFile(&file), io_site::kFileClose);
 }

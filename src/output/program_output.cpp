@@ -41,6 +41,5 @@ platform::IoCode WriteLine(const ShortText& text) {
     WriteToScreen({line, length});
     return platform::kIoOk;
   }
-  const std::uint16_t ends[] = {length};
-  return WriteRun(ends).code;
+  return WriteOperation(length);
 }

@@ -7,24 +7,18 @@
 
 namespace {
 
-StandardOutputBuffer& buffer = standard_output_buffer;
-
-// The run being written: its bytes lie in the buffer from `start`, operation
-// i up to `start + ends[i]`.
-struct Run {
-  std::span<const std::uint16_t> ends;
-  std::size_t start;
-
-  std::size_t End(std::size_t operation) const { return start + ends[operation]; }
-
-  // The rule of who hands a full buffer over: the operation whose byte
-  // filled it, the first that ends at or after the buffer's end.
-  std::size_t OperationFilling(std::size_t buffer_end) const {
-    std::size_t operation = 0;
-    while (End(operation) < buffer_end) ++operation;
-    return operation;
-  }
+// The pending bytes lie from `begin` to `end`, and the next run is put
+// behind them. A full block is handed over from where it lies, so a
+// hand-over moves no bytes; the room behind the pending bytes takes the
+// whole of a run, and they go back to the start only once they are past
+// kBlocksBeforeMove blocks, so that the move is rare.
+constexpr std::size_t kBlocksBeforeMove = 8;
+struct Buffer {
+  char bytes[kBufferSize * kBlocksBeforeMove + kMaxRunLength];
+  std::size_t begin;
+  std::size_t end;
 };
+Buffer buffer;
 
 platform::IoCode HandOver(std::size_t end) {
   const std::string_view bytes(buffer.bytes + buffer.begin, end - buffer.begin);
@@ -39,57 +33,56 @@ WriteOutcome DropRun(platform::IoCode code, std::size_t operation) {
   return {code, operation};
 }
 
-// Hands over full buffers, one at a time, until fewer than kBufferSize of
-// the bytes up to `until` are pending; a hand-over that fails, or one after
-// which a break was requested, stops it there.
-HandOverStop HandOverUntil(std::size_t until) {
-  while (until - buffer.begin >= kBufferSize) {
+// On a device every operation hands over what it wrote at its end, in
+// blocks of at most kBufferSize bytes, and a break is looked at after each
+// operation. Nothing is pending between two runs.
+WriteOutcome WriteRunToCharacterDevice(std::size_t operations, RunEnds ends) {
+  std::uint16_t end_of[kMaxRunOperations];
+  ends.make(ends.run, end_of);
+  const std::size_t start = buffer.end;
+  std::size_t operation = 0;
+  for (; operation < operations; ++operation) {
+    const std::size_t end = start + end_of[operation];
+    while (buffer.begin < end) {
+      const std::size_t block_end =
+          end - buffer.begin > kBufferSize ? buffer.begin + kBufferSize : end;
+      const platform::IoCode code = HandOver(block_end);
+      if (code != platform::kIoOk) return DropRun(code, operation);
+    }
+    if (platform::BreakRequested()) break;
+  }
+  buffer.begin = 0;
+  buffer.end = 0;
+  return {platform::kIoOk, operation < operations ? operation : operations - 1};
+}
+
+// On a file, a run that fills the buffer: every full block is handed over,
+// by the operation whose byte filled it, the first that ends at or after
+// the block's end. The run stops there when the hand-over fails, dropping
+// the rest, or when a break was requested after it; after a break the
+// operation's bytes are all kept, and handed over as they fill blocks.
+// What is left stays pending, moved back to the start of the buffer once
+// it lies far enough in for the next run not to fit behind it.
+WriteOutcome WriteRunThatFillsTheBuffer(std::size_t length, std::size_t operations, RunEnds ends) {
+  const std::size_t start = buffer.end;
+  std::size_t end = start + length;
+  std::size_t last = operations - 1;
+  std::uint16_t end_of[kMaxRunOperations];
+  bool ends_made = false;
+  while (end - buffer.begin >= kBufferSize) {
     const std::size_t filled = buffer.begin + kBufferSize;
     const platform::IoCode code = HandOver(filled);
-    if (code != platform::kIoOk || platform::BreakRequested()) [[unlikely]] {
-      return {true, code, filled};
-    }
+    if (code == platform::kIoOk && !platform::BreakRequested()) [[likely]]
+      continue;
+    if (!ends_made) ends.make(ends.run, end_of);
+    ends_made = true;
+    last = 0;
+    while (start + end_of[last] < filled) ++last;
+    if (code != platform::kIoOk) return DropRun(code, last);
+    end = start + end_of[last];
   }
-  return {false, platform::kIoOk, 0};
-}
-
-// Where handing over a run's full buffers ended.
-struct FullBuffers {
-  std::size_t until;  // the end of the run's bytes still to be written
-  std::size_t last;   // the operation the run stops after
-  platform::IoCode code;
-  std::size_t failed;  // the operation whose hand-over failed, when one did
-};
-
-// What a stop means for the run, up to `until`, that it came in: after a
-// break the run ends with the operation that filled the buffer, whose bytes
-// are all kept and handed over as they fill buffers; a failed hand-over
-// drops the rest.
-FullBuffers ContinueAfterStop(const Run& run, HandOverStop stop, std::size_t until,
-                              std::size_t last) {
-  while (stop.stopped) {
-    const std::size_t operation = run.OperationFilling(stop.filled);
-    if (stop.code != platform::kIoOk) return {until, last, stop.code, operation};
-    last = operation;
-    until = run.End(last);
-    stop = HandOverUntil(until);
-  }
-  return {until, last, platform::kIoOk, 0};
-}
-
-// On a device, where every operation is handed over at its end, most
-// operations fill no buffer: they are told at once, without the call.
-FullBuffers HandOverFullBuffers(const Run& run, std::size_t until, std::size_t last) {
-  if (until - buffer.begin < kBufferSize) return {until, last, platform::kIoOk, 0};
-  return ContinueAfterStop(run, HandOverUntil(until), until, last);
-}
-
-// What is left after the run's last hand-over stays pending, moved back to
-// the start of the buffer once it lies far enough in for the next run not
-// to fit behind it.
-WriteOutcome KeepRest(std::size_t end, std::size_t last) {
   buffer.end = end;
-  if (buffer.begin >= kBufferSize * kHandOversBeforeMove - kBufferSize) {
+  if (buffer.begin >= kBufferSize * kBlocksBeforeMove - kBufferSize) {
     const std::size_t pending = buffer.end - buffer.begin;
     std::memmove(buffer.bytes, buffer.bytes + buffer.begin, pending);
     buffer.begin = 0;
@@ -98,42 +91,37 @@ WriteOutcome KeepRest(std::size_t end, std::size_t last) {
   return {platform::kIoOk, last};
 }
 
+// The slow path of WriteRun: every run to a device, and a run that fills
+// the buffer of a file. Out of line, so that the fast path stays small.
+[[gnu::noinline]] WriteOutcome HandOverRun(std::size_t length, std::size_t operations,
+                                           RunEnds ends) {
+  if (platform::StandardOutputIsCharacterDevice())
+    return WriteRunToCharacterDevice(operations, ends);
+  return WriteRunThatFillsTheBuffer(length, operations, ends);
+}
+
+void EndsOfOneOperation(const void* length, std::uint16_t* ends) {
+  ends[0] = *static_cast<const std::uint16_t*>(length);
+}
+
 }  // namespace
 
-StandardOutputBuffer standard_output_buffer = {};
+char* NextRunBytes() { return buffer.bytes + buffer.end; }
 
-HandOverStop HandOverFullBuffersOnFile(std::size_t end) {
-  const HandOverStop stop = HandOverUntil(end);
-  if (!stop.stopped) KeepRest(end, 0);
-  return stop;
-}
-
-WriteOutcome WriteRunThatStopped(std::span<const std::uint16_t> ends, const HandOverStop& stop) {
-  const Run run{ends, buffer.end};
-  const std::size_t last = ends.size() - 1;
-  const FullBuffers full = ContinueAfterStop(run, stop, run.End(last), last);
-  if (full.code != platform::kIoOk) return DropRun(full.code, full.failed);
-  return KeepRest(full.until, full.last);
-}
-
-WriteOutcome WriteRunToCharacterDevice(std::span<const std::uint16_t> ends) {
-  const Run run{ends, buffer.end};
-  // On a device every operation hands over what it wrote at its end, and a
-  // break is looked at after each.
-  std::size_t last = ends.size() - 1;
-  for (std::size_t operation = 0; operation <= last; ++operation) {
-    const FullBuffers full = HandOverFullBuffers(run, run.End(operation), last);
-    if (full.code != platform::kIoOk) return DropRun(full.code, full.failed);
-    last = full.last;
-    if (full.until != buffer.begin) {
-      const platform::IoCode code = HandOver(full.until);
-      if (code != platform::kIoOk) return DropRun(code, operation);
-    }
-    if (platform::BreakRequested()) last = operation;
+WriteOutcome WriteRun(std::size_t length, std::size_t operations, RunEnds ends) {
+  // The fast path: most runs to a file leave the buffer short of full, and
+  // only join what is pending.
+  const std::size_t end = buffer.end + length;
+  if (end - buffer.begin < kBufferSize && !platform::StandardOutputIsCharacterDevice()) [[likely]] {
+    buffer.end = end;
+    return {platform::kIoOk, operations - 1};
   }
-  buffer.begin = 0;
-  buffer.end = 0;
-  return {platform::kIoOk, last};
+  return HandOverRun(length, operations, ends);
+}
+
+platform::IoCode WriteOperation(std::size_t length) {
+  const auto end = static_cast<std::uint16_t>(length);
+  return WriteRun(length, 1, {EndsOfOneOperation, &end}).code;
 }
 
 platform::IoCode HandOverPendingOutput() {

@@ -62,7 +62,7 @@ IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
 
   NativeFile native = kNoNativeFile;
   const os::CallResult opened =
-      RetryAfterSignal([&] { return os::OpenForReadWrite(path, &native); });
+      RetryAfterSignal([&] { return os::OpenToReadIfWritable(path, &native); });
   if (opened.code != kIoOk) return opened.code;
   *file = FileHandle{};
   file->native = native;

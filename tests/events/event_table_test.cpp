@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "event_writer.h"
 
@@ -16,15 +17,50 @@ EventRecord RecordFrom(const std::string& bytes) {
   return record;
 }
 
+// A row as the program puts it, with the cell ends it gives for it.
+struct EventRow {
+  std::string text;
+  RowCellEnds cell_ends;
+};
+EventRow RenderEventRow(const EventRecord& record) {
+  char text[kMaxRowLength];
+  const std::size_t length = PutEventRow(record, text);
+  return {std::string(text, length), CellEnds(record)};
+}
+
 // A row as written: the cells one after another, without the line end.
 std::string RowFor(const std::string& record_bytes) {
-  const std::string line(RowText(RenderEventRow(RecordFrom(record_bytes))));
+  const std::string line = RenderEventRow(RecordFrom(record_bytes)).text;
   EXPECT_TRUE(line.ends_with("\r\n")) << line;
   return line.substr(0, line.size() - 2);
 }
 
-TEST(EventTableTest, HeadingAndRuleLines) {
-  EXPECT_EQ(std::string(kHeadingLine), "STA Start EL  SMTWTFS Forced  Last Run");
+// The heading's words stand over the cells of a full row as the program
+// writes it, each word from the first column of its cell, with nothing
+// but spaces between them; the heading is as long as that row.
+TEST(EventTableTest, HeadingStandsOverTheCellsOfAFullRow) {
+  const EventRow row =
+      RenderEventRow(RecordFrom(EncodeEventRecord({1, "08:00", 5, 127, 1, "21.12.26"})));
+  struct Word {
+    std::string_view text;
+    RowCell cell;  // the cell it heads
+  };
+  const Word words[] = {
+      {"STA", RowCell::kStatus},   {"Start", RowCell::kStartTime}, {"EL", RowCell::kErrorLevel},
+      {"SMTWTFS", RowCell::kDays}, {"Forced", RowCell::kForced},   {"Last Run", RowCell::kLastRun},
+  };
+  const std::size_t row_length = row.text.size() - 2;  // without the line end
+  std::string expected(row_length, ' ');
+  for (const Word& word : words) {
+    const auto cell = static_cast<std::size_t>(word.cell);
+    const std::size_t begin = cell == 0 ? 0 : row.cell_ends[cell - 1];
+    ASSERT_LE(begin + word.text.size(), row_length) << word.text;
+    expected.replace(begin, word.text.size(), word.text);
+  }
+  EXPECT_EQ(std::string(kHeadingLine), expected);
+}
+
+TEST(EventTableTest, RuleLine) {
   EXPECT_EQ(std::string(TextView(RuleLine())), std::string(44, '-'));
 }
 
@@ -63,7 +99,6 @@ TEST(EventTableTest, RowsFromFields) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RowFor(EncodeEventRecord(c.fields)), c.expected);
   }
-  static_assert(sizeof "ENA 08:00 005 XXXXXXX  ****   21.12.26" - 1 == sizeof kHeadingLine - 1);
 }
 
 TEST(EventTableTest, StoredLengthDecidesWhatShows) {
@@ -101,9 +136,41 @@ TEST(EventTableTest, CellsAreTheWriteOperations) {
   for (std::size_t i = 0; i < kRowCellCount; ++i) {
     SCOPED_TRACE(i);
     ASSERT_GE(row.cell_ends[i], begin);
-    EXPECT_EQ(std::string(row.text + begin, row.cell_ends[i] - begin), expected[i]);
+    EXPECT_EQ(row.text.substr(begin, row.cell_ends[i] - begin), expected[i]);
     begin = row.cell_ends[i];
   }
+  EXPECT_EQ(begin, row.text.size());
+}
+
+// The cells are as wide as the table of widths says when every field is at
+// its widest, and as narrow as their fields when those are short: the
+// cells the program writes and the ends it gives for them agree.
+TEST(EventTableTest, CellEndsFollowTheCellsAsWritten) {
+  struct Case {
+    const char* name;
+    EventFields fields;
+    std::size_t status, start_time, last_run;  // the widths that vary
+  };
+  const Case cases[] = {
+      {"every cell at its widest", {1, "12:34", 1, 2, 3, "12345678"}, 4, 5, 8},
+      {"no status name, empty texts", {7, "", 0, 0, 0, ""}, 0, 0, 0},
+      {"short texts", {0, "1", 255, 255, 255, "1234"}, 4, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EventRow row = RenderEventRow(RecordFrom(EncodeEventRecord(c.fields)));
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < kRowCellCount; ++i) {
+      std::size_t width = kWidestCells[i];
+      if (i == static_cast<std::size_t>(RowCell::kStatus)) width = c.status;
+      if (i == static_cast<std::size_t>(RowCell::kStartTime)) width = c.start_time;
+      if (i == static_cast<std::size_t>(RowCell::kLastRun)) width = c.last_run + 2;
+      EXPECT_EQ(row.cell_ends[i] - begin, width) << "cell " << i;
+      begin = row.cell_ends[i];
+    }
+    EXPECT_EQ(begin, row.text.size());
+  }
+  EXPECT_EQ(kMaxRowLength, 40u);
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 # the example from its text. The other .TXT and .LSM files must be text like
 # README.TXT; an LSM file, the description of a FreeDOS package, must have
 # the fields FreeDOS reads. With the DOS program's linker map, README.TXT
-# must say the memory that the program says it needs.
+# must say the memory that the program says it needs. check_readme_tables.cmake
+# holds README.TXT to the manual pages and to the zip's program and example;
+# with the map, README.md, docs/dos.md and quorvel.1 must say the same need.
 #   -DARCHIVE= -DPROGRAM=name -DWORK_DIR= -DSOURCE_DIR= [-DEXAMPLE=name] [-DWRITER=name] [-DDOS=ON]
 #   [-DREADME=name] [-DLICENCE=name] [-DOTHER_FILES=name,...] [-DLSM=name -DVERSION=] [-DDOS_MAP=]
 #   [-DWINE_RUN= -DWINE_PREFIX=] [-DDOSBOX_RUN=]
 cmake_minimum_required(VERSION 3.25)
+include("${SOURCE_DIR}/cmake/crlf_text.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -76,20 +79,17 @@ endif()
 # with CR LF line ends, the example as it is.
 # file(READ) drops the CR of a CR LF, so the bytes are compared by their
 # hashes, with the expected file written out.
-function(check_same_as_source name source crlf)
+function(check_same_as_source name source)
   file(READ "${SOURCE_DIR}/${source}" text)
-  if(crlf)
-    string(REPLACE "\n" "\r\n" text "${text}")
-  endif()
   string(MAKE_C_IDENTIFIER "${name}" expected_name)
-  file(WRITE "${WORK_DIR}/expected/${expected_name}" "${text}")
+  quorvel_write_crlf_text("${WORK_DIR}/expected/${expected_name}" "${text}")
   file(SHA256 "${WORK_DIR}/expected/${expected_name}" expected)
   file(SHA256 "${WORK_DIR}/${name}" got)
   if(NOT got STREQUAL expected)
     message(FATAL_ERROR "${name} in ${ARCHIVE} is not ${source} of the source tree")
   endif()
 endfunction()
-check_same_as_source("${LICENCE}" LICENSE TRUE)
+check_same_as_source("${LICENCE}" LICENSE)
 file(SHA256 "${SOURCE_DIR}/examples/events.ra" committed_example)
 if(EXAMPLE)
   set(example "${WORK_DIR}/${EXAMPLE}")
@@ -101,7 +101,7 @@ else()
   set(example "${SOURCE_DIR}/examples/events.ra")
 endif()
 if(WRITER)
-  check_same_as_source(EXAMPLE/SCHEDULE.TXT examples/schedule.txt TRUE)
+  check_same_as_source(EXAMPLE/SCHEDULE.TXT examples/schedule.txt)
 endif()
 
 check_text("${README}")
@@ -114,7 +114,7 @@ file(READ "${WORK_DIR}/${README}" readme)
 string(REPLACE ";" "," readme_lines "${readme}")
 string(REPLACE "\n" ";" readme_lines "${readme_lines}")
 foreach(topic "SET RA=C:\\\\HOST" "Exit statuses" "ReadERROR" "Runtime error 100" "The file EVENTS.RA"
-              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT" "EXAMPLE\\\\EVENTS\\.RA")
+              "STA Start EL  SMTWTFS Forced  Last Run" "LICENSE\\.TXT")
   string(TOUPPER "${topic}" topic_pattern)
   string(TOUPPER "${readme}" upper_readme)
   if(NOT upper_readme MATCHES "${topic_pattern}")
@@ -239,6 +239,23 @@ if(DOS_MAP)
      OR NOT readme MATCHES "with[ \n]${need_kib} KB of free memory")
     message(FATAL_ERROR "${README} does not say the ${need_kib} KB the program needs")
   endif()
+  # The documents of the source tree say the same number wherever they say
+  # what the DOS program needs.
+  foreach(document README.md docs/dos.md docs/quorvel.1)
+    file(READ "${SOURCE_DIR}/${document}" text)
+    string(REGEX REPLACE "[ \n]+" " " text "${text}")
+    string(REGEX MATCHALL "([0-9]+) KB (of )?free|block of ([0-9]+) KiB|needed is the ([0-9]+) KiB"
+           sayings "${text}")
+    if(NOT sayings)
+      message(FATAL_ERROR "${document} does not say the memory the DOS program needs")
+    endif()
+    foreach(saying IN LISTS sayings)
+      string(REGEX MATCH "[0-9]+" said "${saying}")
+      if(NOT said EQUAL need_kib)
+        message(FATAL_ERROR "${document} says '${saying}': the DOS program needs ${need_kib} KB")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 if(LSM)
   # Between "Begin3" and "End", one field a line, "Name: value"; a value
@@ -267,5 +284,8 @@ if(LSM)
     endif()
   endforeach()
 endif()
+# The reference tables, the Windows it runs on, the example it names.
+include("${CMAKE_CURRENT_LIST_DIR}/check_readme_tables.cmake")
+
 list(LENGTH readme_lines line_count)
 message(STATUS "${ARCHIVE}: ${names}, a ${README} of ${line_count} lines")

@@ -81,7 +81,7 @@ foreach(entry IN LISTS entries)
   if(path MATCHES "^usr/bin/[a-z-]+$")
     set(expected_mode "rwxr-xr-x")
   elseif(path MATCHES "^usr/share/man/man[1-9]/[a-z.-]+\\.[1-9]\\.gz$"
-         OR path MATCHES "^usr/share/doc/quorvel/(copyright|changelog\\.gz)$")
+         OR path MATCHES "^usr/share/doc/quorvel/(copyright|changelog\\.gz|examples/events\\.ra|examples/schedule\\.txt)$")
     set(expected_mode "rw-r--r--")
   else()
     message(FATAL_ERROR "${path}: no file of a package belongs there")
@@ -90,8 +90,9 @@ foreach(entry IN LISTS entries)
     message(FATAL_ERROR "${path} has mode ${mode}, not ${expected_mode}")
   endif()
 endforeach()
+set(examples usr/share/doc/quorvel/examples)
 foreach(required usr/bin/quorvel usr/share/man/man1/quorvel.1.gz usr/share/doc/quorvel/copyright
-                 usr/share/doc/quorvel/changelog.gz)
+                 usr/share/doc/quorvel/changelog.gz ${examples}/events.ra ${examples}/schedule.txt)
   if(NOT required IN_LIST files)
     message(FATAL_ERROR "the package has no ${required}")
   endif()
@@ -150,9 +151,18 @@ if(NOT changelog_version STREQUAL VERSION)
   message(FATAL_ERROR "the changelog's last entry is version ${changelog_version}, the package ${VERSION}")
 endif()
 
-# The installed program lists the example schedule as committed, started
-# in a session of its own so that no banner reaches a terminal.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env "RA=${SOURCE_DIR}/examples"
+# The installed examples are the committed ones.
+foreach(example events.ra schedule.txt)
+  file(SHA256 "${root}/${examples}/${example}" installed_example)
+  file(SHA256 "${SOURCE_DIR}/examples/${example}" committed_example)
+  if(NOT installed_example STREQUAL committed_example)
+    message(FATAL_ERROR "${examples}/${example} is not examples/${example}")
+  endif()
+endforeach()
+
+# The installed program lists the installed example schedule as committed,
+# started in a session of its own so that no banner reaches a terminal.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "RA=${root}/${examples}"
                         setsid --wait ${emulator} "${root}/usr/bin/quorvel"
                 OUTPUT_FILE "${WORK_DIR}/listing.txt" RESULT_VARIABLE status)
 file(SHA256 "${WORK_DIR}/listing.txt" listing)
@@ -161,13 +171,13 @@ if(NOT status EQUAL 0 OR NOT listing STREQUAL committed_listing)
   message(FATAL_ERROR "the installed quorvel ended with ${status} and listed "
                       "${WORK_DIR}/listing.txt, not examples/listing.txt")
 endif()
-message(STATUS "the installed quorvel lists examples/events.ra as examples/listing.txt")
+message(STATUS "the installed quorvel lists ${examples}/events.ra as examples/listing.txt")
 
 # The installed record writer, where the package has one, makes the
-# example schedule from its text.
+# example schedule from its installed text.
 if("usr/bin/quorvel-make-events" IN_LIST files)
   execute_process(COMMAND ${emulator} "${root}/usr/bin/quorvel-make-events"
-                  INPUT_FILE "${SOURCE_DIR}/examples/schedule.txt"
+                  INPUT_FILE "${root}/${examples}/schedule.txt"
                   OUTPUT_FILE "${WORK_DIR}/events.ra" RESULT_VARIABLE status)
   file(SHA256 "${WORK_DIR}/events.ra" made)
   file(SHA256 "${SOURCE_DIR}/examples/events.ra" committed)
@@ -175,7 +185,7 @@ if("usr/bin/quorvel-make-events" IN_LIST files)
     message(FATAL_ERROR "the installed quorvel-make-events ended with ${status} and made "
                         "${WORK_DIR}/events.ra, not examples/events.ra")
   endif()
-  message(STATUS "the installed quorvel-make-events makes examples/events.ra from its text")
+  message(STATUS "the installed quorvel-make-events makes the example from its installed text")
 endif()
 
 # Removed, nothing is left: no file, no directory, no configuration files

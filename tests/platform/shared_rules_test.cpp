@@ -178,7 +178,7 @@ std::span<char> ReadAheadBlock() {
   return block;
 }
 
-CallResult OpenForReadWrite(const char* path, NativeFile* file) {
+CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
   script.opened.emplace_back(path);
   script.read_at = 0;
   *file = 3;

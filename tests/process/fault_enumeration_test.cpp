@@ -1,6 +1,9 @@
-// Every call a clean run makes to the operating system, failed in turn: the
-// guard against a failure path that nobody thought to test. For each call
-// of each kind and each fault that call can meet, the run must end with the
+// Every call a clean run makes of the five kinds that the fault injector
+// can fail and the program uses (open, read, write, fstat and close),
+// failed in turn: the guard against a failure path that nobody thought to
+// test. The run's other calls (the checks on the name before the open, the
+// signal set-up, moving a descriptor) are not failed here. For each call of
+// those kinds and each fault that call can meet, the run must end with the
 // code the error mapping gives at that operation, show a prefix of the clean
 // listing followed by nothing but the report for that operation, leave the
 // event file untouched, and never hang. An interrupted call, a short read
@@ -292,7 +295,7 @@ struct CleanRun {
   }
 };
 
-// The outcome the README's rules give when the clean run's call `at`, of
+// The outcome quorvel(1)'s rules give when the clean run's call `at`, of
 // the rule's call and target, meets `fault` (never EINTR: an interrupted
 // call is asked again, and a close is done all the same).
 using Rule = Expected (*)(const CleanRun& run, std::size_t at, Fault fault);
@@ -399,7 +402,8 @@ class FaultEnumerationTest : public QuorvelTest, public ::testing::WithParamInte
   Outcome RunTo(Output output, ChildOptions options) const;
 
   // Sets up the clean run from its trace and checks that the model agrees
-  // with it on every write, and that there is a rule for every call.
+  // with it on every write, and that there is a rule for every call of the
+  // kinds that are failed.
   void LearnCleanRun(Output output, const std::vector<TracedCall>& calls);
 
   Expected Expect(std::size_t at, Fault fault) const;

@@ -2,6 +2,7 @@
 // from outside: each becomes its code, the report names the operation, and
 // what was listed before it stays.
 #include <errno.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,17 @@ TEST_F(FaultTest, DeviceErrorsOnAFile) {
   }
 }
 
+// The hand-over of a buffer that a row's line end filled fails at that
+// row's last cell, not at whichever operation writes the next byte.
+TEST_F(FaultTest, FailedHandOverOfABufferFilledByARowsEnd) {
+  WriteScratchFile("events.ra", RecordsEndingOnASecondBuffer() + kOneRecord);
+  const QuorvelRun run = Run(WithFault(Options(), kWrite, 2, ENOSPC));
+  EXPECT_EQ(run.result.exit_status, 101);
+  EXPECT_EQ(run.out, ListingEndingOnASecondBuffer().substr(0, expected_output::kOutputBufferSize) +
+                         expected_output::Report(101, expected_output::site::kRowCells[9]));
+  EXPECT_EQ(run.err, "");
+}
+
 // The file is read ahead in blocks of 64 KiB. A failure of the second block
 // ends the run at the record that needs it, which here lies across the end
 // of the first block; every whole record before it is listed.
@@ -111,25 +123,32 @@ TEST_F(FaultTest, InterruptedStatusQueryIsAskedAgain) {
 }
 
 // On a character device each line is its own hand-over, so the failure
-// comes at the heading line, and ENOSPC means a printer out of paper.
+// comes at the line it belongs to, and ENOSPC means a printer out of paper.
+// Without an event file the one line is ReadERROR.
 TEST_F(FaultTest, DeviceErrorsOnATerminal) {
-  WriteScratchFile("events.ra", kTwoRecords);
   struct Case {
     const char* name;
+    bool file_present;
     int nth;
     int error;
     int status;
     std::string shown;
   };
   const Case cases[] = {
-      {"out of paper at the heading", 1, ENOSPC, 159, "Runtime error 159 at 0002:0400.\r\n"},
-      {"write-protected at the rule", 2, EROFS, 150,
+      {"out of paper at ReadERROR", false, 1, ENOSPC, 159, "Runtime error 159 at 0002:0300.\r\n"},
+      {"out of paper at the heading", true, 1, ENOSPC, 159, "Runtime error 159 at 0002:0400.\r\n"},
+      {"write-protected at the rule", true, 2, EROFS, 150,
        kHeading + std::string("Runtime error 150 at 0002:0500.\r\n")},
-      {"general failure in the first cell", 3, EIO, 162,
+      {"general failure in the first cell", true, 3, EIO, 162,
        Listing({}) + "Runtime error 162 at 0002:0621.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.file_present) {
+      WriteScratchFile("events.ra", kTwoRecords);
+    } else {
+      unlink(Path("events.ra").c_str());
+    }
     Pty pty = OpenRawPty();
     ChildOptions options = WithFault(Options(), kWrite, c.nth, c.error);
     options.stdout_fd = pty.slave;

@@ -301,5 +301,25 @@ TEST_F(OutputTimingTest, FileWaitsForAFullBuffer) {
   EXPECT_EQ(Listed().size(), 166u);
 }
 
+// A row whose line end fills the buffer hands it over at once: a pipe's
+// reader has both buffers while the program waits for the next record,
+// not only the first until some later byte comes.
+TEST_F(OutputTimingTest, BufferFilledByARowsEndGoesOutAtOnce) {
+  const std::string listing = ListingEndingOnASecondBuffer();
+  ASSERT_EQ(listing.size(), 2 * expected_output::kOutputBufferSize);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  ChildOptions options = Options();
+  options.stdout_fd = pipe_ends[1];
+  Start(options);
+  close(pipe_ends[1]);
+  Feed(RecordsEndingOnASecondBuffer());
+  EXPECT_EQ(ReadAvailable(pipe_ends[0]), listing);
+  ASSERT_EQ(kill(child_, SIGINT), 0);
+  EXPECT_EQ(End().exit_status, 255);
+  EXPECT_EQ(ReadAvailable(pipe_ends[0]), "");
+  close(pipe_ends[0]);
+}
+
 }  // namespace
 }  // namespace quorvel_test

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -126,14 +127,20 @@ TEST_F(WineBreakTest, CtrlCEndsTheRunAtTheNextBoundary) {
   ASSERT_EQ(kill(program, SIGINT), 0);
 
   // Records until the program has seen the request. When Windows runs the
-  // handler is Windows's affair; it is within a record or two here.
+  // handler is Windows's affair: Wine starts a thread for it, which on a
+  // loaded machine can take longer than many records take, and a read that
+  // waits once the handler has run is never cut short. So the records go
+  // on for as long as a run may take, not for a number of them: one each
+  // time the last one was taken and the run has not ended a moment after.
   int fed = 1;
   const auto ended = [&] { return ProcessState(child_) == 'Z'; };  // not yet reaped
-  while (!ended() && fed < 50) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (!ended() && Clock::now() < deadline) {
     ASSERT_EQ(write(feed_, kOneRecord.data(), kOneRecord.size()),
               static_cast<ssize_t>(kOneRecord.size()));
     ++fed;
     ASSERT_TRUE(WaitUntil([&] { return ended() || PendingInputBytes(feed_) == 0; }));
+    WaitUntil(ended, std::chrono::milliseconds(100));
   }
   const ChildResult result = End();
   EXPECT_EQ(result.exit_status, 255) << "signal " << result.signal << ", timed out "

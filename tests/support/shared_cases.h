@@ -162,6 +162,34 @@ inline std::string TenRecords() {
   return bytes;
 }
 
+// Five records whose rows are 34 bytes each, so that with the heading and
+// the rule (86 bytes) the last row's line end is the last byte of the
+// second 128-byte buffer: that buffer is full the moment the row is
+// written, and goes out at once, not with the next byte.
+inline constexpr std::size_t kRowsEndingOnASecondBuffer = 5;
+inline std::vector<std::string> RowsEndingOnASecondBuffer() {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < kRowsEndingOnASecondBuffer; ++i) {
+    rows.push_back("ENA 10:0" + std::to_string(i) + " 00" + std::to_string(i) +
+                   " XXXXXXX         26");
+  }
+  return rows;
+}
+inline std::string RecordsEndingOnASecondBuffer() {
+  std::string bytes;
+  for (std::size_t i = 0; i < kRowsEndingOnASecondBuffer; ++i) {
+    bytes += EncodeEventRecord(
+        {1, "10:0" + std::to_string(i), static_cast<std::uint8_t>(i), 0x7F, 0, "26"});
+  }
+  return bytes;
+}
+// The listing of RecordsEndingOnASecondBuffer(), two whole buffers.
+inline std::string ListingEndingOnASecondBuffer() {
+  std::string listing = kHeading + kRule;
+  for (const std::string& row : RowsEndingOnASecondBuffer()) listing += row + "\r\n";
+  return listing;
+}
+
 // A file-size limit stands in for a full disk: the write that crosses it
 // takes only what fits, and the next ones fail. The listing of TenRecords()
 // then ends with 101 after the operation that filled the buffer, or at the

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos_calls.h"
-#include "platform/dos/vectors.h"
+#include "platform/dos/io_call.h"
 #include "platform/os.h"
 
 namespace platform::os {
@@ -52,7 +52,7 @@ CallResult PutPointerBack(NativeFile file) {
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenForReadWrite(const char* path, NativeFile* file) {
+CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
   // Read and write, compatibility sharing: a read-only file fails here.
   dos::Registers registers;
   registers.ax = kOpenReadWriteCompatibility;

@@ -8,13 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/dos_calls.h"
+
 namespace {
 
+using platform::dos::OffsetOf;
 using Word = std::uint16_t;
-
-Word OffsetOf(const void* pointer) {
-  return static_cast<Word>(reinterpret_cast<std::uintptr_t>(pointer));
-}
 
 }  // namespace
 

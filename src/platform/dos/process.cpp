@@ -27,6 +27,8 @@ char matched_entry[kEntryCapacity];
 
 void StartProcess() { dos::TakeOverBreakAndDeviceErrors(); }
 
+bool BreakRequested() { return quorvel_break_recorded != 0; }
+
 void EndProcess(int status) {
   dos::RestoreVectors();
   dos::Registers registers;

@@ -126,6 +126,12 @@ void WriteScreen(std::string_view text) {
   PlaceCursor();
 }
 
+bool TakeScreenBreak() {
+  if (quorvel_screen_break_recorded == 0) return false;
+  quorvel_screen_break_recorded = 0;
+  return true;
+}
+
 void DiscardKeyboardInput() {
   // Straight from the BIOS: a DOS call would look for Ctrl-C itself.
   for (;;) {

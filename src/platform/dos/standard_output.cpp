@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos_calls.h"
-#include "platform/dos/vectors.h"
+#include "platform/dos/io_call.h"
 #include "platform/os.h"
 
 namespace platform::os {

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "platform/dos/error_codes.h"
+#include "platform/dos/dos_calls.h"
 
 extern "C" {
-// Written by the handlers below, read by the program between calls.
+// The records vectors.h declares.
 volatile std::uint8_t quorvel_break_recorded = 0;
 volatile std::uint8_t quorvel_screen_break_recorded = 0;
 volatile std::uint8_t quorvel_device_error_recorded = 0;
@@ -144,24 +144,4 @@ void RestoreVectors() {
   }
 }
 
-IoCode CallDosForIo(Registers* registers) {
-  quorvel_device_error_recorded = 0;
-  CallDos(registers);
-  if (!registers->carry) return kIoOk;
-  if (quorvel_device_error_recorded != 0) return CodeFromDeviceError(quorvel_device_error_number);
-  return CodeFromDosError(registers->ax);
-}
-
 }  // namespace platform::dos
-
-namespace platform {
-
-bool BreakRequested() { return quorvel_break_recorded != 0; }
-
-bool TakeScreenBreak() {
-  if (quorvel_screen_break_recorded == 0) return false;
-  quorvel_screen_break_recorded = 0;
-  return true;
-}
-
-}  // namespace platform

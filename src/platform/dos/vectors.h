@@ -1,9 +1,8 @@
 // The interrupts the program takes over from DOS and the BIOS while it
-// runs, and the INT 21h call whose device errors come through them.
+// runs, and what their handlers record.
 #pragma once
 
-#include "platform/dos/dos_calls.h"
-#include "platform/platform.h"
+#include <cstdint>
 
 namespace platform::dos {
 
@@ -16,12 +15,18 @@ void TakeOverScreenBreak();
 // into freed memory at the next Ctrl-Break.
 void RestoreVectors();
 
-// platform.h's BreakRequested and TakeScreenBreak read the handlers'
-// records, and are defined with them.
-
-// An INT 21h call of file or standard-output access. A failure gives the
-// code of DOS's error number, or, when the call failed through the device
-// error handler, of the device error number (error_codes.h).
-IoCode CallDosForIo(Registers* registers);
-
 }  // namespace platform::dos
+
+// What the handlers record, for the program to read between calls: a break
+// request (BreakRequested, process.cpp), a screen break (TakeScreenBreak,
+// screen.cpp), and a device error with its number (CallDosForIo,
+// io_call.cpp). Declarations only: vectors.cpp defines them,
+// constant-initialised, for the handlers to reach by name.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers)
+extern "C" {
+extern volatile std::uint8_t quorvel_break_recorded;
+extern volatile std::uint8_t quorvel_screen_break_recorded;
+extern volatile std::uint8_t quorvel_device_error_recorded;
+extern volatile std::uint16_t quorvel_device_error_number;
+}
+// NOLINTEND(bugprone-dynamic-static-initializers)

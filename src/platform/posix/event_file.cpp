@@ -94,7 +94,7 @@ int DescriptorOf(NativeFile file) { return static_cast<int>(file); }
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenForReadWrite(const char* path, NativeFile* file) {
+CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
   // The host system's "\" is "/" here.
   PathBuffer native_path;
   std::size_t length = 0;

@@ -1,0 +1,41 @@
+// The flow's steps as the fatal I/O report names them: each place in the
+// program whose check can end the run, with its location. Segment 0001 is
+// the program flow and 0002 the event listing; the offset is the step of
+// that flow. The checks of the banner, of the event file's open and of the
+// end-of-file test see only break requests, which end the run without a
+// report, so their locations are never printed; they are kept so that
+// every check has one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "events/event_table.h"
+#include "output/io_check.h"
+
+namespace io_site {
+
+inline constexpr IoLocation kBanner = {0x0001, 0x0200};
+inline constexpr IoLocation kStandardOutputBind = {0x0001, 0x0500};
+inline constexpr IoLocation kLastHandOver = {0x0001, 0x0700};
+
+inline constexpr IoLocation kEventFileOpen = {0x0002, 0x0200};
+inline constexpr IoLocation kReadErrorLine = {0x0002, 0x0300};
+inline constexpr IoLocation kHeadingLine = {0x0002, 0x0400};
+inline constexpr IoLocation kRuleLine = {0x0002, 0x0500};
+inline constexpr IoLocation kRecordRead = {0x0002, 0x0610};
+// The cells of a row: 0621 for the first, one more for each after it, in
+// the order of RowCell.
+inline constexpr IoLocation kFirstRowCell = {0x0002, 0x0621};
+inline constexpr IoLocation kEndOfFileTest = {0x0002, 0x0630};
+inline constexpr IoLocation kFileClose = {0x0002, 0x0700};
+
+// The last cell's location must not be the end test's.
+static_assert(kFirstRowCell.offset + kRowCellCount <= kEndOfFileTest.offset);
+
+// The check after the cell at `index` in the order of RowCell.
+constexpr IoLocation RowCell(std::size_t index) {
+  return {kFirstRowCell.segment, static_cast<std::uint16_t>(kFirstRowCell.offset + index)};
+}
+
+}  // namespace io_site

@@ -1,0 +1,53 @@
+# Every cross-build of cmake/targets.txt can be made on its own, as the
+# README's per-build commands make it: a configure preset with its
+# toolchain file, and a build, a test and a workflow preset that use that
+# configure preset, all of one name.
+#   -DSOURCE_DIR=
+cmake_minimum_required(VERSION 3.25)
+include("${SOURCE_DIR}/cmake/targets.cmake")
+quorvel_read_targets()
+file(READ "${SOURCE_DIR}/CMakePresets.json" presets)
+
+# The names of the presets of KIND (configurePresets, ...) whose FIELD is
+# VALUE.
+function(presets_where variable kind field value)
+  set(found "")
+  string(JSON count LENGTH "${presets}" ${kind})
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON name GET "${presets}" ${kind} ${index} name)
+    string(JSON got ERROR_VARIABLE missing GET "${presets}" ${kind} ${index} ${field})
+    if(NOT missing AND got STREQUAL value)
+      list(APPEND found "${name}")
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+foreach(build IN LISTS QUORVEL_TARGETS)
+  set(toolchain "${QUORVEL_TARGET_${build}_TOOLCHAIN}")
+  if(NOT toolchain)
+    continue()
+  endif()
+  presets_where(configure configurePresets toolchainFile "\${sourceDir}/cmake/${toolchain}")
+  list(LENGTH configure count)
+  if(NOT count EQUAL 1)
+    string(APPEND problems "${build}: ${count} configure presets with cmake/${toolchain}, not one\n")
+    continue()
+  endif()
+  foreach(kind buildPresets testPresets)
+    presets_where(users ${kind} configurePreset ${configure})
+    if(NOT configure IN_LIST users)
+      string(APPEND problems "${build}: no ${kind} entry named ${configure} for its configure preset\n")
+    endif()
+  endforeach()
+  presets_where(workflows workflowPresets name ${configure})
+  if(NOT workflows)
+    string(APPEND problems "${build}: no workflow preset named ${configure}\n")
+  endif()
+  message(STATUS "${build}: the presets ${configure}")
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
