@@ -8,6 +8,12 @@ resident set with /usr/bin/time and its user-space instructions with
 callgrind. Prints one markdown table and, under it, one line per target
 saying whether it is met.
 
+Workload 5 is the record writer both ways: `quorvel-make-events --dump` of
+the large file, whose time is held to quorvel's listing of it and whose
+memory to the dump of its first 1,000 records, and the writing of that
+text back to the same bytes, whose time is held to the dump's and whose
+memory beyond the small text's to 19 bytes an event.
+
 The commands are timed in rounds: each round runs every command in turn, a
 few times each, so that a change in the machine's load falls on all of them
 alike. A time is the median of every timed run; a ratio is the median of
@@ -65,6 +71,17 @@ LARGE_RATIO_TO_FLOOR = 1.06
 RSS_SPREAD = 0.05
 RSS_LIMIT_KIB = 2048
 PEER_SPEEDUP = 10.0
+# The record writer. --dump streams: its peak RSS for the large file within
+# DUMP_RSS_SPREAD of the one for SMALL_RECORDS, and its time at most
+# DUMP_RATIO_TO_QUORVEL × quorvel's listing of the same file to a file.
+# Writing the dump's text back keeps the records alone, 19 bytes an event:
+# its peak RSS beyond the small text's at most WRITER_BYTES_PER_EVENT a
+# further event, and its time at most WRITER_RATIO_TO_DUMP × the dump's.
+SMALL_RECORDS = 1000
+DUMP_RSS_SPREAD = 0.10
+DUMP_RATIO_TO_QUORVEL = 2.0
+WRITER_BYTES_PER_EVENT = 19 * 1.25
+WRITER_RATIO_TO_DUMP = 2.0
 
 
 class BenchError(Exception):
@@ -538,6 +555,45 @@ def print_targets(typical, cat, large, dd, large_floor, devnull, devnull_floor, 
               f"(target: quorvel ≥ {PEER_SPEEDUP:.0f} × faster)")
 
 
+def print_writer_targets(large, dump, small_dump, write, small_write):
+    n = dump.input.records
+    ratio = median(round_ratios(dump, large))
+    print(f"- Dump ({n} records, to a file), time: {verdict(ratio <= DUMP_RATIO_TO_QUORVEL)}: "
+          f"--dump {format_time(dump.median)} = {ratio:.3f} × quorvel {format_time(large.median)} "
+          f"(target ≤ {DUMP_RATIO_TO_QUORVEL:.1f})")
+    small, big = small_dump.rss_kib, dump.rss_kib
+    spread = abs(big - small) / small
+    print(f"- Dump, memory: {verdict(spread <= DUMP_RSS_SPREAD)}: peak RSS {small} KiB for "
+          f"{small_dump.input.records} records, {big} KiB for {n} records, {spread * 100:.1f} % apart "
+          f"(target within {DUMP_RSS_SPREAD * 100:.0f} %)")
+    ratio = median(round_ratios(write, dump))
+    print(f"- Writer ({n} events from the dump's text, to a file), time: "
+          f"{verdict(ratio <= WRITER_RATIO_TO_DUMP)}: {format_time(write.median)} = {ratio:.3f} × "
+          f"the dump's {format_time(dump.median)} (target ≤ {WRITER_RATIO_TO_DUMP:.1f})")
+    per_event = (write.rss_kib - small_write.rss_kib) * 1024 / (n - small_write.input.records)
+    print(f"- Writer, memory: {verdict(per_event <= WRITER_BYTES_PER_EVENT)}: peak RSS "
+          f"{small_write.rss_kib} KiB for {small_write.input.records} events, {write.rss_kib} KiB for "
+          f"{n}: {per_event:.1f} bytes a further event (target ≤ {WRITER_BYTES_PER_EVENT:.2f}, "
+          f"19 × 1.25)")
+
+
+def make_dumps(large_input, make_events, work):
+    """The record writer's inputs: the large file's dump, and the first
+    SMALL_RECORDS records of it as a file and as a dump of their own."""
+    small_directory = work / "small"
+    small_directory.mkdir()
+    with open(large_input.events_file, "rb") as large:
+        (small_directory / "events.ra").write_bytes(large.read(SMALL_RECORDS * RECORD_SIZE))
+    texts = []
+    for events, name in ((large_input.events_file, "large"), (small_directory / "events.ra", "small")):
+        text = work / f"{name}.dump.txt"
+        with open(text, "wb") as out:
+            run_checked([make_events, "--dump", events], stdout=out, what="quorvel-make-events --dump")
+        texts.append(text)
+    small_input = Input("small", SMALL_RECORDS, small_directory, texts[1], None, 0)
+    return texts[0], small_input
+
+
 def compiler_of(build_dir):
     cache = build_dir / "CMakeCache.txt" if build_dir else None
     if not cache or not cache.is_file():
@@ -648,6 +704,19 @@ def benchmark(args, work):
     devnull_floor = command("3 /dev/null", "quorvel-write-floor expected sizes > /dev/null",
                             [write_floor, large_input.expected, large_input.device_writes],
                             large_input, Path(os.devnull), short_name="floor")
+    large_text, small_input = make_dumps(large_input, make_events, work)
+    dump = command("5 writer", "quorvel-make-events --dump events.ra > out",
+                   [make_events, "--dump", large_input.events_file], large_input, to_file("large.dump"),
+                   large_text, short_name="dump")
+    small_dump = command("5 writer", f"quorvel-make-events --dump events.ra > out ({SMALL_RECORDS})",
+                         [make_events, "--dump", small_input.events_file], small_input,
+                         to_file("small.dump"), small_input.expected)
+    write = command("5 writer", "quorvel-make-events dump > out", [make_events, large_text],
+                    large_input, to_file("large.written"), large_input.events_file, short_name="writer")
+    small_write = command("5 writer", f"quorvel-make-events dump > out ({SMALL_RECORDS})",
+                          [make_events, small_input.expected], small_input, to_file("small.written"),
+                          small_input.events_file)
+    writer_commands = [dump, small_dump, write, small_write]
     peers = [
         command("4 peers", "od -An -tu1 -w19 events.ra > out",
                 ["od", "-An", "-tu1", "-w19", large_input.events_file], large_input, to_file("large.od")),
@@ -662,7 +731,7 @@ def benchmark(args, work):
     typical_env = dict(os.environ, RA=str(typical_input.directory), LC_ALL="C")
     large_env = dict(os.environ, RA=str(large_input.directory), LC_ALL="C")
     typical_commands = [typical, cat]
-    large_commands = [large, dd, large_floor, devnull, devnull_floor, *peers]
+    large_commands = [large, dd, large_floor, devnull, devnull_floor, *peers, *writer_commands]
 
     progress("checking every listing")
     for group, env in ((typical_commands, typical_env), (large_commands, large_env)):
@@ -673,7 +742,7 @@ def benchmark(args, work):
              f"large {settings.large_runs[1]}, /dev/null {settings.devnull_runs[1]}, "
              f"peers {settings.peer_runs[1]}")
     time_in_rounds([[(each, settings.typical_runs) for each in typical_commands],
-                    [(each, settings.large_runs) for each in (large, dd, large_floor)]
+                    [(each, settings.large_runs) for each in (large, dd, large_floor, dump, write)]
                     + [(each, settings.peer_runs) for each in peers],
                     [(each, settings.devnull_runs) for each in (devnull, devnull_floor)]],
                    settings.rounds, lambda each: typical_env if each in typical_commands else large_env,
@@ -690,7 +759,8 @@ def benchmark(args, work):
 
     print_table([(typical, cat), (cat, cat), (large, large_floor), (dd, large_floor),
                  (large_floor, large_floor), (devnull, devnull_floor), (devnull_floor, devnull_floor)]
-                + [(peer, large) for peer in peers])
+                + [(peer, large) for peer in peers]
+                + [(dump, large), (small_dump, None), (write, dump), (small_write, None)])
     print()
     r = settings.rounds
     print(f"{r} rounds, each running every command in turn: {settings.typical_runs[1]} timed runs "
@@ -707,6 +777,7 @@ def benchmark(args, work):
           "All commands run under setsid with LC_ALL=C.")
     print()
     print_targets(typical, cat, large, dd, large_floor, devnull, devnull_floor, peers)
+    print_writer_targets(large, dump, small_dump, write, small_write)
     print()
     print(machine_line(build_dir, work))
 

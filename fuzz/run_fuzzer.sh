@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and fuzzes the listing for SECONDS (60 by default),
-# starting from a throw-away copy of fuzz/corpus/ so that the committed
-# seeds stay as they are. Any further arguments go to libFuzzer. Exits
+# Builds the fuzz preset and fuzzes for SECONDS in all (60 by default), each
+# target for its share: the listing (quorvel_fuzz), then the record
+# writer's dump and reading of a schedule (quorvel_schedule_fuzz). Each
+# starts from a throw-away copy of fuzz/corpus/ so that the committed seeds
+# stay as they are. Any further arguments go to libFuzzer. Exits
 # non-zero on a crash, a sanitizer report, a broken invariant or a hang;
 # the input that caused it is kept in build/fuzz/artifacts/.
 #
@@ -17,13 +19,18 @@ if [[ ! $seconds =~ ^[0-9]+$ ]]; then
 fi
 
 cmake --preset fuzz
-cmake --build --preset fuzz --target quorvel_fuzz
+targets=(quorvel_fuzz quorvel_schedule_fuzz)
+cmake --build --preset fuzz --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -R fuzz/corpus "$work/corpus"
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 
-build/fuzz/fuzz/quorvel_fuzz -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$@" "$work/corpus"
+share=$((seconds / ${#targets[@]}))
+((share > 0)) || share=1
+for target in "${targets[@]}"; do
+  cp -R fuzz/corpus "$work/$target"
+  build/fuzz/fuzz/$target -max_total_time="$share" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$target-" "$@" "$work/$target"
+done

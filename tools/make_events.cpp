@@ -7,16 +7,18 @@
 // go to standard output, whose file a shell's > has emptied already.
 // Exit status: 0 written, 1 the schedule could not be read or the records
 // could not be written, 2 a wrong argument, a wrong line, or nothing that
-// should be written.
+// should be written. --dump goes the other way (see dump_events.h), and
+// ends with 3 after a partial record.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "event_writer.h"
+#include "dump_events.h"
 #include "make_events_system.h"
 #include "replace_file.h"
+#include "schedule_records.h"
 #include "schedule_text.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr char kName[] = "quorvel-make-events";
 // The first part of the usage text; kFurtherReading ends it.
 constexpr char kUsage[] =
     "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
+    "       quorvel-make-events --dump [EVENTS]\n"
     "\n"
     "Turns a schedule written as text into an event file for quorvel.\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
@@ -40,6 +43,9 @@ constexpr char kUsage[] =
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
     "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  --dump         write the schedule text of the event file EVENTS (or of\n"
+    "                 standard input) to standard output, in the form below,\n"
+    "                 which makes the same bytes again\n"
     "  -h, --help     print this text and exit\n"
     "  --version      print the version and exit\n"
     "  --             end the options: a name after it is the schedule's\n"
@@ -57,12 +63,16 @@ constexpr char kUsage[] =
     "double quotes may hold blanks or begin with #; \"\" is the empty text.\n"
     "A # that begins a field begins a comment, to the end of the line;\n"
     "blank lines are skipped. Nothing is written unless every line is right.\n"
+    "Right after its closing quote a quoted text may go on with bytes as\n"
+    "\\xNN and further quoted texts, as in \"a\"\\x1B\"b\", and end in /LENGTH,\n"
+    "the field's length byte.\n"
     "\n"
     "Exit status:\n"
     "  0  the records were written\n"
     "  1  the schedule could not be read, or the records could not be written\n"
     "  2  a wrong argument or line, or records that should not be written;\n"
     "     nothing was written\n"
+    "  3  --dump: the event file ends in a partial record, which was not dumped\n"
     "\n";
 
 struct Arguments {
@@ -71,6 +81,7 @@ struct Arguments {
   bool allow_empty = false;        // a schedule of no events may empty `output`
   bool help = false;
   bool version = false;
+  bool dump = false;  // --dump: SCHEDULE names the event file to write as text
 };
 
 // A name from the command line, as messages show it: whole, but with
@@ -146,6 +157,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
         arguments->allow_empty = true;
         continue;
       }
+      if (argument == "--dump") {
+        arguments->dump = true;
+        continue;
+      }
       switch (TakeOutput(argc, argv, &i, arguments)) {
         case OutputOption::kNone: break;
         case OutputOption::kTaken: continue;
@@ -162,61 +177,14 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     arguments->schedule = argv[i];
   }
+  if (arguments->dump && arguments->output != nullptr) {
+    Refuse("--dump writes to standard output: -o is not for it");
+    return 2;
+  }
   if (arguments->schedule != nullptr && std::string_view(arguments->schedule) == "-") {
     arguments->schedule = nullptr;
   }
   return 0;
-}
-
-// The whole of `file`; false when a read failed.
-bool ReadWholeFile(std::FILE* file, std::string* text) {
-  char block[65536];
-  while (true) {
-    const std::size_t got = std::fread(block, 1, sizeof block, file);
-    text->append(block, got);
-    if (got < sizeof block) return std::ferror(file) == 0;
-  }
-}
-
-// Parses every line into `records`; prints one message per wrong line and
-// says whether there was none.
-bool MakeRecords(std::string_view schedule, std::string* records, std::size_t* events) {
-  bool all_right = true;
-  int line_number = 0;
-  while (!schedule.empty()) {
-    ++line_number;
-    const std::size_t end = schedule.find('\n');
-    const std::string_view line = schedule.substr(0, end);
-    schedule.remove_prefix(end == std::string_view::npos ? schedule.size() : end + 1);
-    const ScheduleLine parsed = ParseScheduleLine(line);
-    switch (parsed.kind) {
-      case ScheduleLineKind::kNothing: break;
-      case ScheduleLineKind::kEvent:
-        *records += EncodeEventRecord(parsed.fields);
-        ++*events;
-        break;
-      case ScheduleLineKind::kError:
-        (void)std::fprintf(stderr, "%s: line %d: %s\n", kName, line_number, parsed.error.c_str());
-        all_right = false;
-        break;
-    }
-  }
-  return all_right;
-}
-
-// Editors that save UTF-8 may put a byte-order mark first, which is no part
-// of the schedule; one that saves UTF-16 makes a file of other bytes
-// altogether, which no line of it would say plainly.
-bool TakeByteOrderMark(std::string_view* schedule) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (schedule->substr(0, kUtf8Mark.size()) == kUtf8Mark) schedule->remove_prefix(kUtf8Mark.size());
-  const std::string_view start = schedule->substr(0, 2);
-  if (start != "\xFF\xFE" && start != "\xFE\xFF") return true;
-  (void)std::fprintf(stderr,
-                     "%s: the schedule is UTF-16 text (it begins with a byte-order mark): save "
-                     "it as ASCII or UTF-8\n",
-                     kName);
-  return false;
 }
 
 int Fail(const std::string& what) {
@@ -235,15 +203,45 @@ int OpenSchedule(const char* name, std::FILE** file) {
   return *file != nullptr ? 0 : Fail("cannot open " + QuoteName(name));
 }
 
+// The name of the file `name` as messages show it.
+std::string ShownFileName(const char* name) {
+  return name == nullptr ? "standard input" : QuoteName(name);
+}
+
 // Reads the schedule from `file`, which it closes unless it is standard
-// input.
-int ReadSchedule(const char* name, std::FILE* file, std::string* schedule) {
-  const bool read = ReadWholeFile(file, schedule);
-  if (file == stdin) return read ? 0 : Fail("reading standard input");
-  const int read_errno = errno;
-  (void)std::fclose(file);
-  errno = read_errno;
-  return read ? 0 : Fail("reading " + QuoteName(name));
+// input, into `records`; returns 0, or the exit status after saying what is
+// wrong.
+int ReadSchedule(const char* name, std::FILE* file, RecordBytes* records) {
+  const ScheduleReading read =
+      ReadScheduleRecords(file, ShownFileName(name), stderr, kName, records);
+  if (file != stdin) (void)std::fclose(file);
+  switch (read) {
+    case ScheduleReading::kRead: return 0;
+    case ScheduleReading::kWrongText:
+      (void)std::fprintf(stderr, "%s: nothing written\n", kName);
+      return 2;
+    case ScheduleReading::kReadFailed:
+    case ScheduleReading::kOutOfMemory: return 1;
+  }
+  return 1;
+}
+
+// --dump: the event file named `name`, or standard input, as schedule text
+// on standard output; returns the exit status.
+int DumpEvents(const char* name) {
+  std::FILE* file = nullptr;
+  if (const int status = OpenSchedule(name, &file); status != 0) return status;
+  // The same text on every system: its lines end in LF alone.
+  UseBinaryMode(stdout);
+  const Dump dumped = DumpEventFile(file, ShownFileName(name), stdout, stderr, kName);
+  if (file != stdin) (void)std::fclose(file);
+  switch (dumped) {
+    case Dump::kDone: return 0;
+    case Dump::kPartialRecord: return 3;
+    case Dump::kReadFailed:
+    case Dump::kWriteFailed: return 1;
+  }
+  return 1;
 }
 
 int WriteRecords(const char* output, std::string_view records) {
@@ -285,6 +283,7 @@ int main(int argc, char** argv) {
     }
     return std::fflush(stdout) == 0 ? 0 : Fail("writing standard output");
   }
+  if (arguments.dump) return DumpEvents(arguments.schedule);
   // With -o, standard output is not written at all, and may be anything.
   if (arguments.output == nullptr && StandardOutputIsATerminal()) {
     (void)std::fprintf(stderr,
@@ -314,16 +313,11 @@ int main(int argc, char** argv) {
     if (file != stdin) (void)std::fclose(file);
     return status;
   }
-  std::string text;
-  if (const int status = ReadSchedule(arguments.schedule, file, &text); status != 0) return status;
-  std::string_view schedule = text;
-  std::string records;
-  std::size_t events = 0;
-  if (!TakeByteOrderMark(&schedule) || !MakeRecords(schedule, &records, &events)) {
-    (void)std::fprintf(stderr, "%s: nothing written\n", kName);
-    return 2;
+  RecordBytes records;
+  if (const int status = ReadSchedule(arguments.schedule, file, &records); status != 0) {
+    return status;
   }
-  if (events == 0) {
+  if (records.size == 0) {
     // A forgotten name, an all-comment file or a job without standard
     // input would blank a live schedule: that takes asking for.
     if (arguments.output != nullptr && !arguments.allow_empty && HoldsBytes(arguments.output)) {
@@ -331,6 +325,7 @@ int main(int argc, char** argv) {
                          "%s: the schedule has no events, and %s holds records: nothing "
                          "written (give --allow-empty to empty it)\n",
                          kName, QuoteName(arguments.output).c_str());
+      FreeRecordBytes(&records);
       return 2;
     }
     (void)std::fprintf(stderr,
@@ -338,5 +333,11 @@ int main(int argc, char** argv) {
                        "lists it as the heading, the rule and \"Runtime error 100\"\n",
                        kName);
   }
-  return WriteRecords(arguments.output, records);
+  // No events, no memory: an empty view then points at an empty string, as
+  // a write of nothing still needs a pointer.
+  const int status = WriteRecords(
+      arguments.output, records.bytes == nullptr ? std::string_view("")
+                                                 : std::string_view(records.bytes, records.size));
+  FreeRecordBytes(&records);
+  return status;
 }

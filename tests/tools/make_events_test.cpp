@@ -24,12 +24,14 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "event_writer.h"
+#include "events/event_record.h"
 #include "support/child_process.h"
 #include "support/emulator.h"
 #include "support/fault_injection_protocol.h"
@@ -282,10 +284,14 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
        kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
            "nothing written\n",
        2},
-      {"a line of two megabytes is shown in part", "1 " + std::string(2000000, 'x') + " 1 1 1 b\n",
-       "",
+      {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n", "",
        kName + "line 1: start time: \"" + std::string(40, 'x') +
-           "\"... has 2000000 bytes: expected at most 5\n" + kName + "nothing written\n",
+           "\"... has 60000 bytes: expected at most 5\n" + kName + "nothing written\n",
+       2},
+      {"a line of two megabytes is refused by its length",
+       "1 a 1 1 1 b\n1 " + std::string(2000000, 'x') + " 1 1 1 b\n", "",
+       kName + "line 2: longer than 65536 bytes: the schedule is read no further\n" + kName +
+           "nothing written\n",
        2},
       {"no input at all", "", "", empty_warning, 0},
   };
@@ -715,7 +721,7 @@ TEST_F(MakeEventsTest, UsageAndManualPageNameTheSameOptionsAndStatuses) {
   EXPECT_EQ(usage_options, manual_options);
   EXPECT_EQ(usage_statuses, manual_statuses);
   EXPECT_FALSE(manual_options.empty());
-  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
 }
 
 TEST_F(MakeEventsTest, TheOutputIsNamedInAnyOfFourWays) {
@@ -1222,6 +1228,255 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
   for (const Call call : replacement_calls) {
     if (call == fault_injection::kFchown && !root) continue;
     EXPECT_EQ(seen.count(call), 1u) << "no " << fault_injection::kCallNames[call] << " call";
+  }
+}
+
+// The limits on what a wrong schedule says: a handful of wrong lines one
+// by one, then their count; and messages that name what is wrong where a
+// plain "expected" would not.
+TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
+  std::string schedule;
+  for (int i = 0; i < 25000; ++i) schedule += "1 a 300 0 0 b\n";
+  const ToolRun run = Run({}, schedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 2);
+  std::string err;
+  for (int line = 1; line <= 5; ++line) {
+    err += kName + "line " + std::to_string(line) +
+           ": level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
+  }
+  err += kName + "24995 more wrong lines, not shown one by one\n" + kName + "nothing written\n";
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
+  const std::string number =
+      ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
+  const std::string utf16 = kName +
+                            "the schedule is UTF-16 text (it begins with a byte-order mark): save "
+                            "it as ASCII or UTF-8\n";
+  struct Case {
+    const char* name;
+    std::string schedule;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"UTF-16, little-endian",
+       "\xFF\xFE"
+       "1\0 \0a\0"s,
+       utf16},
+      {"UTF-16, big-endian",
+       "\xFE\xFF"
+       "\0"
+       "1\0 \0a"s,
+       utf16},
+      {"UTF-16 after a UTF-8 mark",
+       "\xEF\xBB\xBF\xFE\xFF"
+       "\0"
+       "1"s,
+       utf16},
+      // A byte 0x80 in each kind of field is shown as \x80, never raw.
+      {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
+      {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
+      {"in the days", "1 a 1 \x80 1 b\n", kName + "line 1: days: \"\\x80\"" + number},
+      {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "line 1: forced: \"0x\\x80\"" + number},
+      {"in the start time", "1 \x80xxxxx 1 1 1 b\n",
+       kName + "line 1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
+      {"in the last run",
+       "1 a 1 1 1 \x80\xC2\x9B"
+       "2Jxxxxx\n",
+       kName + "line 1: last run: \"\\x80\\xC2\\x9B"
+               "2Jxxxxx\" has 10 bytes: expected at most 8\n"},
+      {"after the last run",
+       "1 a 1 1 1 b \x9B"
+       "2J\n",
+       kName + "line 1: after the last run: \"\\x9B"
+               "2J\": expected the end of the line or a comment (#)\n"},
+      {"a quoted number", "\"1\" a 1 1 1 b\n",
+       kName + "line 1: status: \"1\": a number is written without quotation marks\n"},
+      {"lines that end in CR alone", "1 a 1 1 1 b\r2 c 2 2 2 d\r",
+       kName + "line 1: after the last run: \"2\": expected the end of the line or a comment (#) "
+               "(after "
+               "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
+               "alone)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Run({}, c.schedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + kName + "nothing written\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A file name is shown as a field is, whatever bytes it holds.
+TEST_F(MakeEventsTest, FileNamesShowNoByteATerminalActsOn) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"a\xC2\x9B"
+                                                                             "2J"},
+                                                    std::vector<std::string>{"--dump",
+                                                                             "a\xC2\x9B"
+                                                                             "2J"}}) {
+    SCOPED_TRACE(arguments.size());
+    const ToolRun run = Run(arguments, "");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, kName +
+                           "cannot open \"a\\xC2\\x9B"
+                           "2J\": No such file or directory\n");
+  }
+  const ToolRun run = Run({"\x9B\xFF"}, "");
+  EXPECT_EQ(run.err, kName + "cannot open \"\\x9B\\xFF\": No such file or directory\n");
+}
+
+// Memory runs out: the tool says so and ends 1, never by a signal, and the
+// file is as it was. Not under the sanitizers, whose run-time needs more
+// memory than the limit leaves, nor under an emulator.
+TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' run-time does not start under a memory limit";
+#endif
+  if (!quorvel_test::EmulatorCommand().empty()) GTEST_SKIP() << "the emulator needs the memory";
+  const std::string target = directory_ + "/events.ra";
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  std::string schedule;
+  for (int i = 0; i < 600000; ++i) schedule += "1 a 0 0 0 b\n";  // 11.4 MB of records
+  quorvel_test::ChildOptions options;
+  options.arguments = {"--data=8388608", "--", QUORVEL_MAKE_EVENTS, "-o", target};
+  const std::string in_path = directory_ + "/in";
+  const std::string err_path = directory_ + "/err";
+  ASSERT_TRUE(PutFile(in_path, schedule));
+  const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  options.program = "/usr/bin/prlimit";
+  options.environment = {"PATH=/usr/bin:/bin"};
+  options.stdin_fd = in;
+  options.stdout_fd = err;
+  options.stderr_fd = err;
+  const quorvel_test::ChildResult result = quorvel_test::RunChild(options);
+  close(in);
+  close(err);
+  EXPECT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.exit_status, 1);
+  const std::string said = WholeFile(err_path);
+  const std::string start = kName + "out of memory for the records of ";
+  EXPECT_EQ(said.substr(0, start.size()), start) << said;
+  const std::string end = " events: nothing written\n";
+  EXPECT_GE(said.size(), end.size());
+  EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+  EXPECT_EQ(WholeFile(target), kOldRecords);
+}
+
+// --dump and back: bytes of whole records come back as they were, a
+// partial record at the end is named with its offset and size and ends the
+// dump with status 3.
+TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
+  const std::string example = WholeFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/events.ra");
+  ASSERT_EQ(example.size(), 7 * kEventRecordSize);
+  const std::string events = directory_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, example));
+  const std::string text =
+      "# status, start time, level, days, forced, last run\n"
+      "1 00:30 10 0x7F 0 21.12.26  # ENA SMTWTFS\n"
+      "1 02:00 20 0x3E 0 21.12.26  # ENA -MTWTF-\n"
+      "2 04:15 5 0x40 0 13.12.26  # DIS S------\n"
+      "1 06:00 100 0x3E 1 22.12.26  # ENA -MTWTF-\n"
+      "0 12:00 255 0x01 0 01.07.26  # DEL ------S\n"
+      "1 18:45 7 0x41 0 19.12.26  # ENA S-----S\n"
+      "2 23:59 0 0x00 1 \"\"  # DIS -------\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{"--dump", events}, ""},   {{events, "--dump"}, ""},       {{"--dump"}, example},
+      {{"--dump", "-"}, example}, {{"--dump", "--", events}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ToolRun run = Run(c.arguments, c.input);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.err, "");
+  }
+  const ToolRun back = Run({}, text);
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.out, example);
+
+  ASSERT_TRUE(PutFile(events, example.substr(0, 2 * kEventRecordSize + 5)));
+  const ToolRun cut = Run({"--dump", events}, "");
+  EXPECT_TRUE(cut.exited);
+  EXPECT_EQ(cut.status, 3);
+  EXPECT_EQ(cut.out, text.substr(0, text.find("2 04:15")));
+  EXPECT_EQ(cut.err, kName + "\"" + events +
+                         "\" ends in a partial record: 5 bytes at offset 38, not in the text (a "
+                         "record has 19)\n");
+  const ToolRun empty = Run({"--dump"}, "");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "# status, start time, level, days, forced, last run\n");
+}
+
+TEST_F(MakeEventsTest, DumpReportsWhatFails) {
+  const std::string folder = directory_ + "/folder.ra";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ToolRun run = Run({"--dump", folder}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "reading \"" + folder + "\": Is a directory\n");
+  run = Run({"--dump", "-o", "x.ra"}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, kName +
+                         "--dump writes to standard output: -o is not for it (see "
+                         "quorvel-make-events --help)\n");
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_NE(full, -1);
+  run = Run({"--dump"}, kOldRecords, full);
+  close(full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "writing standard output: No space left on device\n");
+}
+
+// The property, through the two processes: random files of whole records
+// (any bytes, with the ones the text form treats apart often), and random
+// files of any length, dumped and written back.
+TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
+  constexpr int kFiles = 150;
+  // A fixed seed, so that a failing file is made again on the next run.
+  std::mt19937 random(2026);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  const std::string telling = " \"#\\/x\t\r\n\x1B\x7F\x80\x9B\xC2\xC3\xA9\xFF\0"s;
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::uniform_int_distribution<int> records(0, 40);
+  const std::string events = directory_ + "/events.ra";
+  for (int file = 0; file < 2 * kFiles; ++file) {
+    const bool whole = file < kFiles;
+    std::size_t size = static_cast<std::size_t>(records(random)) * kEventRecordSize;
+    if (!whole) size += static_cast<std::size_t>(any_byte(random)) % kEventRecordSize;
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+      const int kind = any_byte(random) % 4;
+      if (kind == 0) byte = static_cast<char>(any_byte(random));
+      if (kind == 1) byte = telling[static_cast<std::size_t>(any_byte(random)) % telling.size()];
+      if (kind == 2) byte = static_cast<char>(any_byte(random) % 9);  // a length, mostly
+    }
+    SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(size) + " bytes");
+    ASSERT_TRUE(PutFile(events, bytes));
+    const ToolRun dump = Run({"--dump", events}, "");
+    const std::size_t rest = size % kEventRecordSize;
+    ASSERT_EQ(dump.status, rest == 0 ? 0 : 3) << dump.err;
+    if (rest != 0) {
+      std::string said = kName;
+      for (const std::string& part :
+           {"\""s, events, "\" ends in a partial record: "s, std::to_string(rest),
+            rest == 1 ? " byte"s : " bytes"s, " at offset "s, std::to_string(size - rest),
+            ", not in the text (a record has 19)\n"s}) {
+        said += part;
+      }
+      EXPECT_EQ(dump.err, said);
+    }
+    const ToolRun back = Run({}, dump.out);
+    ASSERT_EQ(back.status, 0) << back.err;
+    ASSERT_EQ(back.out, bytes.substr(0, size - rest));
   }
 }
 

@@ -10,6 +10,10 @@
 
 namespace {
 
+std::string BytesOf(const EventRecord& record) {
+  return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
 TEST(ScheduleTextTest, EventLinesGiveTheirRecords) {
   struct Case {
     const char* name;
@@ -44,7 +48,7 @@ TEST(ScheduleTextTest, EventLinesGiveTheirRecords) {
     SCOPED_TRACE(c.name);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
     ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << parsed.error;
-    EXPECT_EQ(EncodeEventRecord(parsed.fields), EncodeEventRecord(c.fields));
+    EXPECT_EQ(BytesOf(parsed.record), EncodeEventRecord(c.fields));
   }
 }
 
@@ -75,7 +79,10 @@ TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
       {"1 a 0 0x 0 b", "days: \"0x\"" + number},
       {"1 a 0 0x1g 0 b", "days: \"0x1g\"" + number},
       {"1 a 00000000000000000000256 0 0 b", "level: \"00000000000000000000256\"" + number},
-      {"\"1\" a 0 0 0 b", "status: \"1\"" + number},  // quoted: a text, not a number
+      // Quoted: a text, not a number, and the message says so.
+      {"\"1\" a 0 0 0 b", "status: \"1\": a number is written without quotation marks"},
+      {"1 a \"0x10\" 0 0 b", "level: \"0x10\": a number is written without quotation marks"},
+      {"\"a\" a 0 0 0 b", "status: \"a\"" + number},
       {"\"\" a 0 0 0 b", "status: \"\"" + number},
       // Texts longer than their fields: refused, never cut.
       {"1 08:000 0 0 0 b", "start time: \"08:000\" has 6 bytes: expected at most 5"},

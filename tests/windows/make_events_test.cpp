@@ -153,5 +153,38 @@ TEST_F(MakeEventsTest, OutputOptionRefusesTheScheduleItselfAndAFileOfOtherNames)
   EXPECT_EQ(ReadWholeFile(Path("other.ra")), kOldRecords);
 }
 
+// --dump writes the same text as on every other system, lines ending in LF
+// alone, and the text makes the same bytes again; a partial record at the
+// end is named and ends the run with status 3.
+TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
+  const std::string records = kRecords + EncodeEventRecord({7, "\x1B[2J", 1, 0x80, 2, "\r\n\x9B"});
+  const std::string text =
+      "# status, start time, level, days, forced, last run\n"
+      "1 08:00 5 0x3E 0 21.12.26  # ENA -MTWTF-\n"
+      "2 \"\" 0 0x41 1 \"\"  # DIS S-----S\n"
+      "7 \"\"\\x1B\"[2J\" 1 0x80 2 \"\"\\x0D\\x0A\\x9B  # -------\n";
+  WriteScratchFile("EVENTS.RA", records);
+  RunResult run = Run(MakeEvents("--dump EVENTS.RA"));
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, text);
+  EXPECT_EQ(run.err, "");
+  run = Run(MakeEvents("--dump", Path("EVENTS.RA")));
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, text);
+
+  WriteScratchFile("schedule.txt", text);
+  run = Run(MakeEvents("schedule.txt"));
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, records);
+
+  WriteScratchFile("EVENTS.RA", records.substr(0, 20));
+  run = Run(MakeEvents("--dump EVENTS.RA"));
+  EXPECT_EQ(run.status, 3u);
+  EXPECT_EQ(run.out, text.substr(0, text.find("2 \"\"")));
+  EXPECT_EQ(run.err, kName +
+                         "\"EVENTS.RA\" ends in a partial record: 1 byte at offset 19, not in the "
+                         "text (a record has 19)\r\n");
+}
+
 }  // namespace
 }  // namespace quorvel_test
