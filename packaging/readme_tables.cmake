@@ -7,6 +7,8 @@
 
 # The manual pages' escapes and font changes, as plain text.
 function(quorvel_readme_plain_text text out)
+  string(REPLACE "<opening>" "[" text "${text}")
+  string(REPLACE "<closing>" "]" text "${text}")
   string(REPLACE "\\-" "-" text "${text}")
   string(REPLACE "\\(aq" "'" text "${text}")
   string(REPLACE "\\(dq" "\"" text "${text}")
@@ -16,11 +18,15 @@ function(quorvel_readme_plain_text text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The lines of a page, with each ";" as "<semicolon>" so that they can be
-# a CMake list.
+# The lines of a page, with each ";" as "<semicolon>" and each "[" and "]"
+# as "<opening>" and "<closing>", so that they can be a CMake list (a
+# bracket that is not closed on its line would join the lines after it
+# into one element). quorvel_readme_plain_text puts them back.
 function(quorvel_readme_page_lines page out)
   file(READ "${page}" text)
   string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "[" "<opening>" text "${text}")
+  string(REPLACE "]" "<closing>" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
