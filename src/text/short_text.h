@@ -23,7 +23,7 @@ struct ShortText {
 constexpr ShortText StoreText(std::string_view text) {
   ShortText stored;
   const std::size_t kept = std::min(text.size(), kShortTextCapacity);
-  std::copy_n(text.data(), kept, stored.chars);
+  std::copy_n(text.begin(), kept, stored.chars);
   stored.length = static_cast<std::uint8_t>(kept);
   return stored;
 }

@@ -30,7 +30,7 @@ using platform::dos::SetVector;
 
 constexpr std::string_view kBanner =
     "Quorvel v" QUORVEL_VERSION " - prints the host system's event schedule as a text table";
-constexpr std::string_view kProgram = "D:\\QUORVEL.COM";
+constexpr char kProgram[] = "D:\\QUORVEL.COM";
 constexpr std::uint16_t kRecordSize = 19;
 
 // ---------------------------------------------------------------- texts
@@ -193,13 +193,14 @@ struct Outcome {
   std::uint16_t stack_used = 0;
 };
 
-// The parameter block of EXEC (AX=4B00h).
-struct [[gnu::packed]] ExecBlock {
+// The parameter block of EXEC (AX=4B00h): words only, so without padding.
+struct ExecBlock {
   std::uint16_t environment_segment;
   FarAddress tail;
   FarAddress first_fcb;
   FarAddress second_fcb;
 };
+static_assert(sizeof(ExecBlock) == 14);
 
 alignas(16) char environment_block[512];
 char command_tail[128];
@@ -249,8 +250,7 @@ void BuildEnvironment(const Run& run) {
   environment_block[at++] = '\0';
   environment_block[at++] = 1;
   environment_block[at++] = 0;
-  for (const char byte : kProgram) environment_block[at++] = byte;
-  environment_block[at++] = '\0';
+  for (const char byte : kProgram) environment_block[at++] = byte;  // with its ending zero
 }
 
 void BuildCommandTail(std::string_view tail) {
@@ -418,7 +418,7 @@ const Outcome& RunProgram(const Run& run) {
   dostest_previous_video = GetVector(0x10);
   SetVector(0x10, {OffsetOf(reinterpret_cast<const void*>(dostest_video_hook)), segment});
   SetVector(0x21, {OffsetOf(reinterpret_cast<const void*>(dostest_dos_hook)), segment});
-  Exec(kProgram.data());
+  Exec(kProgram);
   for (int i = 0; i < 256; ++i) outcome.calls[i] = dostest_call_counts[i];
   --outcome.calls[0x4B];  // the driver's own EXEC
   SetVector(0x21, dostest_previous_dos);
@@ -1225,7 +1225,7 @@ void ListDirectories(unsigned count) {
     output_path.Add("\\DOS.TXT");
     PrepareExec(run);
     const std::uint16_t saved_output = RedirectStandardOutput(run, output_path);
-    Exec(kProgram.data());
+    Exec(kProgram);
     RestoreStandardOutput(saved_output);
     Text status;
     status.AddNumber(DosCall(0x4D00, 0, 0, nullptr) & 0xFF);

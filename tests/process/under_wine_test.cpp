@@ -83,8 +83,9 @@ pid_t WindowsProgramInSession(pid_t leader, std::string_view name) {
     // blank. The parent's arguments name the program too, so only the path
     // counts.
     const std::string arguments = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
-    const std::string_view command_line(arguments.c_str());
-    const std::string_view program = command_line.substr(0, command_line.find(' '));
+    const std::string_view first_argument =
+        std::string_view(arguments).substr(0, arguments.find('\0'));
+    const std::string_view program = first_argument.substr(0, first_argument.find(' '));
     if (program.ends_with(name)) {
       found = pid;
       break;

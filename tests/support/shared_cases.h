@@ -169,6 +169,7 @@ inline std::string TenRecords() {
 inline constexpr std::size_t kRowsEndingOnASecondBuffer = 5;
 inline std::vector<std::string> RowsEndingOnASecondBuffer() {
   std::vector<std::string> rows;
+  rows.reserve(kRowsEndingOnASecondBuffer);
   for (std::size_t i = 0; i < kRowsEndingOnASecondBuffer; ++i) {
     rows.push_back("ENA 10:0" + std::to_string(i) + " 00" + std::to_string(i) +
                    " XXXXXXX         26");

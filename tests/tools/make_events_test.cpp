@@ -1443,7 +1443,7 @@ TEST_F(MakeEventsTest, DumpReportsWhatFails) {
 TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
   constexpr int kFiles = 150;
   // A fixed seed, so that a failing file is made again on the next run.
-  std::mt19937 random(2026);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  std::mt19937 random(2026);  // NOLINT(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
   const std::string telling = " \"#\\/x\t\r\n\x1B\x7F\x80\x9B\xC2\xC3\xA9\xFF\0"s;
   std::uniform_int_distribution<int> any_byte(0, 255);
   std::uniform_int_distribution<int> records(0, 40);

@@ -171,6 +171,7 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
     std::string shown;
   };
   std::vector<Case> cases;
+  cases.reserve(0x20 + 1 + 0x80 + 0x20);  // the runs of bytes below, before the invalid forms
   const auto escape = [](unsigned byte) {
     char text[5];
     (void)std::snprintf(text, sizeof text, "\\x%02X", byte);
@@ -218,7 +219,7 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
 TEST(ScheduleTextFormTest, EveryRecordReadsBackAsItsBytes) {
   constexpr int kRecords = 200000;
   // A fixed seed, so that a failing record is made again on the next run.
-  std::mt19937 random(25);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  std::mt19937 random(25);  // NOLINT(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
   // Bytes that the text form treats apart come often.
   const std::string telling = " \"#\\/x\t\r\n\x1B\x7F\x80\x9B\xC2\xC3\xA9\xE2\xF0\xFF\0"s;
   std::uniform_int_distribution<int> any_byte(0, 255);
