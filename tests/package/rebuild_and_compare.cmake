@@ -2,10 +2,10 @@
 # other directories (so two other build directories), with another umask,
 # time zone and locale each, after the build that made them here (the
 # second, where faketime is installed, on a clock 397 days ahead); then,
-# where reprotest is installed, twice more under its variations (build
+# where reprotest is installed, once more under its variations (build
 # path, time, time zone, locale, umask, environment, home, PATH, kernel
 # name, CPUs, ASLR, and the order of directory entries where disorderfs
-# is installed). Fails unless every build made the same packages, to the
+# is installed), with this build as reprotest's control. Fails unless every build made the same packages, to the
 # byte, as this build did. Whatever this build put in packages/ is
 # compared, so a package added later is checked as soon as it is made.
 # Where the bytes differ, diffoscope (where installed) says where, in the
@@ -67,6 +67,7 @@ set(builds
   "one/quorvel" 022 UTC0 "LC_ALL=C" 0d
   "second-build/elsewhere/quorvel-1.00" 077 "KIR-14" "LANG=C.UTF-8 LANGUAGE=fr" 397d)
 set(made_packages "")
+set(same_in_reprotest 0)
 while(builds)
   list(POP_FRONT builds directory umask time_zone)
   list(POP_FRONT builds locale_settings clock_ahead)
@@ -87,8 +88,15 @@ while(builds)
 endwhile()
 
 if(REPROTEST)
-  # Its two builds: one with every variation fixed, one with every
-  # variation changed that needs neither other users nor namespaces.
+  # Its control is this build: its packages, laid out and dated as
+  # reprotest lays out and dates what a build made. Its one build changes
+  # every variation that needs neither other users nor namespaces.
+  set(control "${WORK_DIR}/reprotest-control")
+  file(MAKE_DIRECTORY "${control}/source-root/build/package")
+  execute_process(COMMAND cp -a "${PACKAGES}" "${control}/source-root/build/package/packages"
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND sh -c "touch -d@0 . .. build/package/packages/*"
+                  WORKING_DIRECTORY "${control}/source-root" COMMAND_ERROR_IS_FATAL ANY)
   set(vary -user_group,-domain_host)
   if(NOT DISORDERFS)
     string(APPEND vary ",-fileordering")
@@ -98,11 +106,17 @@ if(REPROTEST)
   build_packages("${copy}" "${WORK_DIR}/reprotest.log" "reprotest --vary=${vary}" BUILDS_MAY_DIFFER COMMAND
     ${CMAKE_COMMAND} -E env "SOURCE_DATE_EPOCH=${epoch}"
     "${REPROTEST}" --verbosity 1 --min-cpus 8 "--vary=${vary}" --store-dir "${WORK_DIR}/reprotest-builds"
+                   --control-build "${control}"
                    -c "sh -c '${package_command}' '${CMAKE_COMMAND}' '${CMAKE_CPACK_COMMAND}'"
                    . "build/package/packages/*")
-  foreach(build control experiment-1)
-    list(APPEND made_packages "${WORK_DIR}/reprotest-builds/${build}/source-root/build/package/packages")
-  endforeach()
+  # Where its build made the control's bytes, reprotest leaves a link to
+  # the control in its place: nothing is left to compare.
+  set(experiment "${WORK_DIR}/reprotest-builds/experiment-1")
+  if(IS_SYMLINK "${experiment}")
+    set(same_in_reprotest 1)
+  else()
+    list(APPEND made_packages "${experiment}/source-root/build/package/packages")
+  endif()
 endif()
 
 set(differences "")
@@ -136,7 +150,7 @@ if(differences)
 endif()
 
 list(LENGTH made_packages builds)
-math(EXPR builds "${builds} + 1")
+math(EXPR builds "${builds} + 1 + ${same_in_reprotest}")
 list(JOIN packages ", " package_names)
 message(STATUS "the same bytes from ${builds} builds: ${package_names}")
 # The copies are kept when something differs, for a closer look.
