@@ -11,14 +11,11 @@
 #include "event_writer.h"
 #include "events/event_record.h"
 #include "schedule_text.h"
+#include "tools/record_bytes.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string BytesOf(const EventRecord& record) {
-  return {reinterpret_cast<const char*>(&record), sizeof record};
-}
 
 EventRecord RecordOf(const std::string& bytes) {
   EventRecord record{};

@@ -7,12 +7,9 @@
 #include <string>
 
 #include "event_writer.h"
+#include "tools/record_bytes.h"
 
 namespace {
-
-std::string BytesOf(const EventRecord& record) {
-  return {reinterpret_cast<const char*>(&record), sizeof record};
-}
 
 TEST(ScheduleTextTest, EventLinesGiveTheirRecords) {
   struct Case {
