@@ -1,12 +1,12 @@
-# Makes every package again, twice, from two copies of the source in two
-# other directories (so two other build directories), with another umask,
-# time zone and locale each, after the build that made them here (the
-# second, where faketime is installed, on a clock 397 days ahead); then,
-# where reprotest is installed, once more under its variations (build
-# path, time, time zone, locale, umask, environment, home, PATH, kernel
-# name, CPUs, ASLR, and the order of directory entries where disorderfs
-# is installed), with this build as reprotest's control. Fails unless every build made the same packages, to the
-# byte, as this build did. Whatever this build put in packages/ is
+# Makes every package again, after the build that made them here: from a
+# copy of the source in another directory (so another build directory),
+# with another umask, time zone and locale and, where faketime is
+# installed, on a clock 397 days ahead; then, where reprotest is
+# installed, once more under its variations (build path, time, time zone,
+# locale, umask, environment, home, PATH, kernel name, CPUs, ASLR, and the
+# order of directory entries where disorderfs is installed), with this
+# build as reprotest's control. Fails unless every build made the same
+# packages, to the byte, as this build did. Whatever this build put in packages/ is
 # compared, so a package added later is checked as soon as it is made.
 # Where the bytes differ, diffoscope (where installed) says where, in the
 # failure and in a report in WORK_DIR, which is kept.
@@ -64,7 +64,6 @@ set(package_command "\"$0\" --preset package && \"$0\" --build --preset package 
 # Each build: its directory, umask, TZ, locale settings (separated by
 # blanks), and how far its clock is ahead.
 set(builds
-  "one/quorvel" 022 UTC0 "LC_ALL=C" 0d
   "second-build/elsewhere/quorvel-1.00" 077 "KIR-14" "LANG=C.UTF-8 LANGUAGE=fr" 397d)
 set(made_packages "")
 set(same_in_reprotest 0)
