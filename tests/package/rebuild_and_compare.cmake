@@ -6,8 +6,9 @@
 # locale, umask, environment, home, PATH, kernel name, CPUs, ASLR, and the
 # order of directory entries where disorderfs is installed), with this
 # build as reprotest's control. Fails unless every build made the same
-# packages, to the byte, as this build did. Whatever this build put in packages/ is
-# compared, so a package added later is checked as soon as it is made.
+# packages, to the byte, as this build did. Whatever this build put in
+# packages/ is compared, so a package added later is checked as soon as it
+# is made.
 # Where the bytes differ, diffoscope (where installed) says where, in the
 # failure and in a report in WORK_DIR, which is kept.
 #   -DSOURCE_DIR= -DPACKAGES=this build's packages/ -DWORK_DIR=
