@@ -57,10 +57,6 @@ set(CPACK_POST_BUILD_SCRIPTS ${packaging_source_dir}/finish_debian_package.cmake
 set(CPACK_QUORVEL_STRIP ${CMAKE_STRIP})
 include(CPack)
 
-# The packaged record writer carries the parts of the C++ run-time it uses,
-# so that the package, like the program, needs the C library alone.
-target_link_options(quorvel-make-events PRIVATE -static-libstdc++ -static-libgcc)
-
 # A cross-build makes its Debian package and no more: the build that asked
 # for it makes the rest and tests them all.
 if(CMAKE_CROSSCOMPILING)
