@@ -1,14 +1,14 @@
-# Makes every package again, after the build that made them here: from a
-# copy of the source in another directory (so another build directory),
-# with another umask, time zone and locale and, where faketime is
-# installed, on a clock 397 days ahead; then, where reprotest is
-# installed, once more under its variations (build path, time, time zone,
-# locale, umask, environment, home, PATH, kernel name, CPUs, ASLR, and the
-# order of directory entries where disorderfs is installed), with this
-# build as reprotest's control. Fails unless every build made the same
-# packages, to the byte, as this build did. Whatever this build put in
-# packages/ is compared, so a package added later is checked as soon as it
-# is made.
+# Makes every package again, after the build that made them here, once:
+# where reprotest is installed, under its variations (build path, time,
+# time zone, locale, umask, environment, home, PATH, kernel name, CPUs,
+# ASLR, and the order of directory entries where disorderfs is
+# installed), with this build as reprotest's control and its clock 397
+# days ahead; elsewhere from a copy of the source in another directory
+# (so another build directory), with another umask, time zone and locale
+# and, where faketime is installed, on a clock 397 days ahead. Fails
+# unless that build made the same packages, to the byte, as this build
+# did. Whatever this build put in packages/ is compared, so a package
+# added later is checked as soon as it is made.
 # Where the bytes differ, diffoscope (where installed) says where, in the
 # failure and in a report in WORK_DIR, which is kept.
 #   -DSOURCE_DIR= -DPACKAGES=this build's packages/ -DWORK_DIR=
@@ -24,8 +24,8 @@ if(NOT packages)
   message(FATAL_ERROR "${PACKAGES} holds no package to compare")
 endif()
 
-# The copies have no git history, so each build is given the date this
-# build took from the source (the last commit's, or SOURCE_DATE_EPOCH).
+# The copy has no git history, so its build is given the date this build
+# took from the source (the last commit's, or SOURCE_DATE_EPOCH).
 quorvel_source_date_epoch(epoch "${SOURCE_DIR}")
 
 # The source as it stands, without its build trees or git's own files.
@@ -62,42 +62,23 @@ endfunction()
 # The package command's build steps, without its tests.
 set(package_command "\"$0\" --preset package && \"$0\" --build --preset package -j 8 && \"$1\" --preset package")
 
-# Each build: its directory, umask, TZ, locale settings (separated by
-# blanks), and how far its clock is ahead.
-set(builds
-  "second-build/elsewhere/quorvel-1.00" 077 "KIR-14" "LANG=C.UTF-8 LANGUAGE=fr" 397d)
+# How far ahead the other build's clock runs.
+set(clock_ahead 397)
 set(made_packages "")
 set(same_in_reprotest 0)
-while(builds)
-  list(POP_FRONT builds directory umask time_zone)
-  list(POP_FRONT builds locale_settings clock_ahead)
-  set(variations "umask ${umask}, TZ=${time_zone}, ${locale_settings}")
-  separate_arguments(locale_settings)
-  set(clock "")
-  if(FAKETIME AND NOT clock_ahead STREQUAL "0d")
-    set(clock "${FAKETIME}" -f "+${clock_ahead}")
-    string(APPEND variations ", the clock ${clock_ahead} ahead")
-  endif()
-  set(copy "${WORK_DIR}/${directory}")
-  copy_source("${copy}")
-  build_packages("${copy}" "${copy}.log" "${variations}" COMMAND
-    ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG --unset=LANGUAGE
-    "SOURCE_DATE_EPOCH=${epoch}" "TZ=${time_zone}" ${locale_settings} ${clock}
-    sh -c "umask ${umask} && ${package_command}" "${CMAKE_COMMAND}" "${CMAKE_CPACK_COMMAND}")
-  list(APPEND made_packages "${copy}/build/package/packages")
-endwhile()
-
 if(REPROTEST)
   # Its control is this build: its packages, laid out and dated as
   # reprotest lays out and dates what a build made. Its one build changes
-  # every variation that needs neither other users nor namespaces.
+  # every variation that needs neither other users nor namespaces, each
+  # to another value than this build's: its clock, left to itself, would
+  # run ahead by a random number of days.
   set(control "${WORK_DIR}/reprotest-control")
   file(MAKE_DIRECTORY "${control}/source-root/build/package")
   execute_process(COMMAND cp -a "${PACKAGES}" "${control}/source-root/build/package/packages"
                   COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND sh -c "touch -d@0 . .. build/package/packages/*"
                   WORKING_DIRECTORY "${control}/source-root" COMMAND_ERROR_IS_FATAL ANY)
-  set(vary -user_group,-domain_host)
+  set(vary "-user_group,-domain_host,time.faketimes=+${clock_ahead}days")
   if(NOT DISORDERFS)
     string(APPEND vary ",-fileordering")
   endif()
@@ -117,6 +98,22 @@ if(REPROTEST)
   else()
     list(APPEND made_packages "${experiment}/source-root/build/package/packages")
   endif()
+else()
+  # Without reprotest: the variations that need nothing but the shell
+  # and, for the clock, faketime.
+  set(variations "umask 077, TZ=KIR-14, LANG=C.UTF-8 LANGUAGE=fr")
+  set(clock "")
+  if(FAKETIME)
+    set(clock "${FAKETIME}" -f "+${clock_ahead}d")
+    string(APPEND variations ", the clock ${clock_ahead} days ahead")
+  endif()
+  set(copy "${WORK_DIR}/second-build/elsewhere/quorvel-1.00")
+  copy_source("${copy}")
+  build_packages("${copy}" "${copy}.log" "${variations}" COMMAND
+    ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG --unset=LANGUAGE
+    "SOURCE_DATE_EPOCH=${epoch}" TZ=KIR-14 LANG=C.UTF-8 LANGUAGE=fr ${clock}
+    sh -c "umask 077 && ${package_command}" "${CMAKE_COMMAND}" "${CMAKE_CPACK_COMMAND}")
+  list(APPEND made_packages "${copy}/build/package/packages")
 endif()
 
 set(differences "")
@@ -153,5 +150,5 @@ list(LENGTH made_packages builds)
 math(EXPR builds "${builds} + 1 + ${same_in_reprotest}")
 list(JOIN packages ", " package_names)
 message(STATUS "the same bytes from ${builds} builds: ${package_names}")
-# The copies are kept when something differs, for a closer look.
+# The copy is kept when something differs, for a closer look.
 file(REMOVE_RECURSE "${WORK_DIR}")
