@@ -101,7 +101,10 @@ if(REPROTEST)
 else()
   # Without reprotest: the variations that need nothing but the shell
   # and, for the clock, faketime.
-  set(variations "umask 077, TZ=KIR-14, LANG=C.UTF-8 LANGUAGE=fr")
+  set(umask 077)
+  set(settings TZ=KIR-14 LANG=C.UTF-8 LANGUAGE=fr)
+  list(JOIN settings " " variations)
+  string(PREPEND variations "umask ${umask}, ")
   set(clock "")
   if(FAKETIME)
     set(clock "${FAKETIME}" -f "+${clock_ahead}d")
@@ -111,8 +114,8 @@ else()
   copy_source("${copy}")
   build_packages("${copy}" "${copy}.log" "${variations}" COMMAND
     ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG --unset=LANGUAGE
-    "SOURCE_DATE_EPOCH=${epoch}" TZ=KIR-14 LANG=C.UTF-8 LANGUAGE=fr ${clock}
-    sh -c "umask 077 && ${package_command}" "${CMAKE_COMMAND}" "${CMAKE_CPACK_COMMAND}")
+    "SOURCE_DATE_EPOCH=${epoch}" ${settings} ${clock}
+    sh -c "umask ${umask} && ${package_command}" "${CMAKE_COMMAND}" "${CMAKE_CPACK_COMMAND}")
   list(APPEND made_packages "${copy}/build/package/packages")
 endif()
 
