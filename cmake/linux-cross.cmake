@@ -29,6 +29,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The kernel here does not start a foreign program by itself, so the tests
 # start every program of the build through this, which they are told of
-# (see tests/support/emulator.h).
+# (see tests/support/programs_under_test.h).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_TARGET_${quorvel_linux_target}_EMULATOR}
                                   -L /usr/${QUORVEL_LINUX_TRIPLE})

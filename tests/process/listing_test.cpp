@@ -13,8 +13,8 @@
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
-#include "support/emulator.h"
 #include "support/private_mounts.h"
+#include "support/programs_under_test.h"
 #include "support/quorvel_fixture.h"
 
 namespace quorvel_test {
@@ -34,7 +34,7 @@ TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
 TEST_F(ListingTest, ExampleScheduleIsWhatTheRecordWriterMakes) {
   const std::string examples = QUORVEL_SOURCE_DIR "/examples";
   ChildOptions writer;
-  writer.program = QUORVEL_MAKE_EVENTS;
+  writer.program = Programs().make_events;
   const int in = open((examples + "/schedule.txt").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_NE(in, -1);
   writer.stdin_fd = in;
@@ -114,7 +114,7 @@ TEST_F(ListingTest, FindsTheFileFromRa) {
 
 // An environment may name RA twice; the first is the one the program reads.
 TEST_F(ListingTest, TheFirstRaWins) {
-  if (!EmulatorCommand().empty()) {
+  if (!Programs().emulator.empty()) {
     GTEST_SKIP() << "qemu-user hands the program one entry per name, the last one, so a "
                     "second RA never reaches it";
   }
@@ -213,7 +213,7 @@ TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
   // A copy in the scratch directory, which 'nobody' can reach wherever the
   // build directory lies.
   options.program = Path("quorvel");
-  WriteWholeFile(options.program, ReadWholeFile(QUORVEL_BINARY), 0755);
+  WriteWholeFile(options.program, ReadWholeFile(Programs().quorvel), 0755);
   const QuorvelRun read_only = Run(options);
   EXPECT_EQ(read_only.result.exit_status, 1);
   EXPECT_EQ(read_only.out, kReadError);

@@ -22,7 +22,7 @@
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
-#include "support/emulator.h"
+#include "support/programs_under_test.h"
 
 namespace quorvel_test {
 namespace {
@@ -261,7 +261,7 @@ pid_t StartChild(const ChildOptions& options) {
   // in its environment they would be loaded into the emulator itself, which
   // the system's loader refuses, saying so on standard error. The program
   // still gets its own path as argv[0].
-  const std::vector<std::string> emulator = EmulatorCommand();
+  const std::vector<std::string>& emulator = Programs().emulator;
   std::vector<std::string> emulator_options;
   constexpr std::string_view kPreload = "LD_PRELOAD=";
   // execve takes char* const[] but does not write through it.

@@ -5,11 +5,13 @@
 
 #include <sstream>
 
+#include "support/programs_under_test.h"
+
 namespace quorvel_test {
 
 ChildOptions Injected(ChildOptions options, const std::vector<std::string>& settings) {
   options.environment.insert(options.environment.end(), settings.begin(), settings.end());
-  options.environment.push_back("LD_PRELOAD=" QUORVEL_FAULT_INJECTOR);
+  options.environment.push_back("LD_PRELOAD=" + Programs().fault_injector);
   // The sanitizers' run-time would rather be loaded first.
   options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   return options;

@@ -8,6 +8,7 @@
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
+#include "support/programs_under_test.h"
 
 namespace quorvel_test {
 
@@ -48,7 +49,7 @@ void QuorvelTest::WriteScratchFile(const std::string& relative, const std::strin
 
 ChildOptions QuorvelTest::Options(std::vector<std::string> environment) const {
   ChildOptions options;
-  options.program = QUORVEL_BINARY;
+  options.program = Programs().quorvel;
   options.environment = std::move(environment);
   options.working_directory = scratch_;
   return options;

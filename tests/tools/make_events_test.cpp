@@ -33,15 +33,18 @@
 #include "event_writer.h"
 #include "events/event_record.h"
 #include "support/child_process.h"
-#include "support/emulator.h"
 #include "support/fault_injection_protocol.h"
 #include "support/injected_faults.h"
+#include "support/programs_under_test.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 constexpr int kWaitMilliseconds = 20000;
+
+// The record writer under test.
+const std::string& Tool() { return quorvel_test::Programs().make_events; }
 
 struct ToolRun {
   bool exited = false;  // false also when it could not be started or did not end in time
@@ -137,11 +140,11 @@ class MakeEventsTest : public testing::Test {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     // Through the build's emulator when the tool is built for another CPU.
-    const std::vector<std::string> emulator = quorvel_test::EmulatorCommand();
+    const std::vector<std::string>& emulator = quorvel_test::Programs().emulator;
     std::vector<char*> argv;
     argv.reserve(emulator.size() + arguments.size() + 2);
     for (const std::string& word : emulator) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(const_cast<char*>(QUORVEL_MAKE_EVENTS));
+    argv.push_back(const_cast<char*>(Tool().c_str()));
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -159,7 +162,7 @@ class MakeEventsTest : public testing::Test {
     if (stdout_fd == -1) close(out);
     close(err);
     if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << QUORVEL_MAKE_EVENTS << ": error " << spawned;
+      ADD_FAILURE() << "cannot start " << Tool() << ": error " << spawned;
       return run;
     }
     int wait_status = 0;
@@ -529,7 +532,7 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
 // be closed to other users.
 std::string ToolForEveryone(const std::string& directory) {
   std::string copy = directory + "/quorvel-make-events";
-  if (!PutFile(copy, WholeFile(QUORVEL_MAKE_EVENTS)) || chmod(copy.c_str(), 0755) != 0) return "";
+  if (!PutFile(copy, WholeFile(Tool())) || chmod(copy.c_str(), 0755) != 0) return "";
   return copy;
 }
 
@@ -544,7 +547,7 @@ ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions opti
   if (!PutFile(in_path, input)) return run;
   const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (options.program.empty()) options.program = QUORVEL_MAKE_EVENTS;
+  if (options.program.empty()) options.program = Tool();
   options.environment.emplace_back("PATH=/usr/bin:/bin");
   options.stdin_fd = in;
   options.stdout_fd = err;
@@ -1337,13 +1340,13 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' run-time does not start under a memory limit";
 #endif
-  if (!quorvel_test::EmulatorCommand().empty()) GTEST_SKIP() << "the emulator needs the memory";
+  if (!quorvel_test::Programs().emulator.empty()) GTEST_SKIP() << "the emulator needs the memory";
   const std::string target = directory_ + "/events.ra";
   ASSERT_TRUE(PutFile(target, kOldRecords));
   std::string schedule;
   for (int i = 0; i < 600000; ++i) schedule += "1 a 0 0 0 b\n";  // 11.4 MB of records
   quorvel_test::ChildOptions options;
-  options.arguments = {"--data=8388608", "--", QUORVEL_MAKE_EVENTS, "-o", target};
+  options.arguments = {"--data=8388608", "--", Tool(), "-o", target};
   const std::string in_path = directory_ + "/in";
   const std::string err_path = directory_ + "/err";
   ASSERT_TRUE(PutFile(in_path, schedule));
