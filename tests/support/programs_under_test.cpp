@@ -38,33 +38,32 @@ ProgramsUnderTest& Given() {
   return programs;
 }
 
+// Takes one --NAME=VALUE; false for a name that is none of these.
+bool Take(ProgramsUnderTest& programs, std::string_view name, std::string_view value) {
+  if (name == "--quorvel") {
+    programs.quorvel = value;
+  } else if (name == "--make-events") {
+    programs.make_events = value;
+  } else if (name == "--fault-injector") {
+    programs.fault_injector = value;
+  } else if (name == "--emulator") {
+    programs.emulator = Words(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const ProgramsUnderTest& Programs() { return Given(); }
 
 bool TakeProgramsFromCommandLine(int argc, char** argv) {
-  ProgramsUnderTest& programs = Given();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const std::string_view value =
-        argument.substr(equals == std::string_view::npos ? 0 : equals + 1);
-    bool known = equals != std::string_view::npos;
-    if (!known) {
-      // a word without a value: no option of these
-    } else if (name == "--quorvel") {
-      programs.quorvel = value;
-    } else if (name == "--make-events") {
-      programs.make_events = value;
-    } else if (name == "--fault-injector") {
-      programs.fault_injector = value;
-    } else if (name == "--emulator") {
-      programs.emulator = Words(value);
-    } else {
-      known = false;
-    }
-    if (!known) {
+    if (equals == std::string_view::npos ||
+        !Take(Given(), argument.substr(0, equals), argument.substr(equals + 1))) {
       (void)std::fprintf(stderr, "%s: unknown argument: %s\n", argv[0], argv[i]);
       return false;
     }
