@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "dump_events.h"
+#include "writer/run/dump_events.h"
 #include "events/event_record.h"
-#include "schedule_records.h"
-#include "schedule_text.h"
+#include "writer/run/read_schedule.h"
+#include "writer/form/schedule_line.h"
 
 namespace {
 

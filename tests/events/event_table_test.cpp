@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 
 namespace {
 

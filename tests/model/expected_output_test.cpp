@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "support/shared_cases.h"
 
 namespace expected_output {

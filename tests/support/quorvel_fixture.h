@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "support/child_process.h"
 #include "support/scratch_files.h"
 #include "support/shared_cases.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "model/expected_output.h"
 
 namespace quorvel_test {

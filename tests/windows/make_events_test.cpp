@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "windows/quorvel_process.h"
 
 namespace quorvel_test {

@@ -1,5 +1,5 @@
 // Encoding of event records.
-#include "event_writer.h"
+#include "support/event_writer.h"
 
 #include <algorithm>
 #include <cstddef>

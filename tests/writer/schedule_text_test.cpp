@@ -1,13 +1,14 @@
 // The record writer's reading of a schedule line: what each field may be,
 // and what an error says about a line that is wrong.
-#include "schedule_text.h"
+#include "writer/form/schedule_line.h"
+#include "writer/form/dump_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "event_writer.h"
-#include "tools/record_bytes.h"
+#include "support/event_writer.h"
+#include "writer/record_bytes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Replacing a file on Windows: a new file beside it, FlushFileBuffers, and
 // MoveFileExA with write-through, which returns once the move is on disk.
-#include "replace_file.h"
+#include "writer/platform/replace_file.h"
 
 #include <windows.h>
 

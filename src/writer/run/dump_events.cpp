@@ -1,13 +1,13 @@
 // quorvel-make-events --dump: records in, schedule text out, a block at a
 // time.
-#include "dump_events.h"
+#include "writer/run/dump_events.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "events/event_record.h"
-#include "schedule_text.h"
+#include "writer/form/dump_line.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // quorvel-make-events on POSIX: signals set aside, a terminal told by
 // isatty, a file known by its device and inode.
-#include "make_events_system.h"
+#include "writer/platform/writer_system.h"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Replacing a file on POSIX: mkstemp in its directory, the old file's
 // owner, attributes and permissions given to the new one, fsync, rename,
 // and fsync of the directory, which makes the rename itself durable.
-#include "replace_file.h"
+#include "writer/platform/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,10 @@
-// Parsing one line of a schedule written as text, and writing a record as
-// such a line.
-#include "schedule_text.h"
+// Reading one line of a schedule written as text.
+#include "writer/form/schedule_line.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -32,9 +31,6 @@ constexpr FieldRule kFieldRules[] = {
 constexpr std::size_t kFieldCount = sizeof kFieldRules / sizeof kFieldRules[0];
 
 unsigned char* BytesOf(EventRecord* record) { return reinterpret_cast<unsigned char*>(record); }
-const unsigned char* BytesOf(const EventRecord& record) {
-  return reinterpret_cast<const unsigned char*>(&record);
-}
 
 // Every blank is at most ' ', which most bytes of a line are not: one
 // comparison for them.
@@ -42,84 +38,12 @@ bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r');
 }
 
-bool IsContinuation(std::string_view text, std::size_t at, unsigned low = 0x80,
-                    unsigned high = 0xBF) {
-  if (at >= text.size()) return false;
-  const auto byte = static_cast<unsigned char>(text[at]);
-  return byte >= low && byte <= high;
-}
-
-// The length of the sequence at `at` that a terminal shows as characters and
-// never acts on: a byte of printable ASCII, or a whole UTF-8 sequence for
-// U+00A0 or above (no surrogate, nothing past U+10FFFF, no overlong form).
-// 0 for a byte that must be escaped.
-std::size_t ShownSequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  if (lead == 0xC2) return IsContinuation(text, at + 1, 0xA0) ? 2 : 0;  // not U+0080 to U+009F
-  if (lead > 0xC2 && lead <= 0xDF) return IsContinuation(text, at + 1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) &&
-                   IsContinuation(text, at + 3)
-               ? 4
-               : 0;
-  }
-  return 0;
-}
-
-std::size_t UnescapedLength(std::string_view text, std::size_t at, EscapedBytes escaped) {
-  if (escaped == EscapedBytes::kControl) return ShownSequenceLength(text, at);
-  const auto byte = static_cast<unsigned char>(text[at]);
-  return byte >= 0x20 && byte < 0x7F ? 1 : 0;
-}
-
-constexpr char kHexadecimalDigits[] = "0123456789ABCDEF";
-
-// Appends the shown part of `text` to `message`; says whether the rest was
-// cut off. An escaped byte counts as one of the shown bytes.
-bool AppendExcerpt(std::string* message, std::string_view text, EscapedBytes escaped,
-                   std::size_t shown_bytes = kShownBytes) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t length = UnescapedLength(text, at, escaped);
-    if (at + std::max<std::size_t>(length, 1) > shown_bytes) break;
-    if (length > 0) {
-      message->append(text.substr(at, length));
-      at += length;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at++]);
-    *message += "\\x";
-    *message += kHexadecimalDigits[byte >> 4];
-    *message += kHexadecimalDigits[byte & 0xF];
-  }
-  return at < text.size();
-}
-
-}  // namespace
-
-std::string QuoteForMessage(std::string_view text, EscapedBytes escaped, std::size_t shown_bytes) {
-  std::string quoted = "\"";
-  const bool cut = AppendExcerpt(&quoted, text, escaped, shown_bytes);
-  quoted += '"';
-  if (cut) quoted += "...";
-  return quoted;
-}
-
-namespace {
 
 // Quotation marks that are part of the field, shown without marks of the
 // message's own.
 std::string ShownAsWritten(std::string_view written) {
   std::string shown;
-  if (AppendExcerpt(&shown, written, EscapedBytes::kControl)) shown += "...";
+  if (AppendExcerpt(&shown, written, EscapedBytes::kControl, kShownBytes)) shown += "...";
   return shown;
 }
 
@@ -413,103 +337,4 @@ ScheduleLine ParseScheduleLineInFull(std::string_view line) {
   }
   result.kind = ScheduleLineKind::kEvent;
   return result;
-}
-
-namespace {
-
-char* PutDecimal(char* out, unsigned value) {
-  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
-  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
-  *out++ = static_cast<char>('0' + value % 10);
-  return out;
-}
-
-char* PutEscape(char* out, unsigned char byte) {
-  *out++ = '\\';
-  *out++ = 'x';
-  *out++ = kHexadecimalDigits[byte >> 4];
-  *out++ = kHexadecimalDigits[byte & 0xF];
-  return out;
-}
-
-// A stored text of `capacity` bytes after its length byte, as ParseScheduleLine
-// reads it back to the same bytes: a plain word where one says it all, else
-// a quoted text, with /LENGTH where the length byte is beyond the capacity
-// or a byte past the length is not zero.
-char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
-  const unsigned length = field[0];
-  const unsigned char* const bytes = field + 1;
-  const std::size_t listed = std::min<std::size_t>(length, capacity);
-  std::size_t shown = capacity;
-  while (shown > listed && bytes[shown - 1] == 0) --shown;
-  const bool needs_length = length > capacity || shown > listed;
-  const std::string_view text(reinterpret_cast<const char*>(bytes), shown);
-
-  bool plain = !needs_length && shown > 0 && text[0] != '#' && text[0] != '"';
-  for (std::size_t at = 0; plain && at < shown;) {
-    const std::size_t sequence = ShownSequenceLength(text, at);
-    plain = sequence > 0 && text[at] != ' ' && text[at] != '"';
-    at += sequence;
-  }
-  if (plain) {
-    std::memcpy(out, text.data(), shown);
-    return out + shown;
-  }
-  *out++ = '"';
-  bool open = true;
-  for (std::size_t at = 0; at < shown;) {
-    const std::size_t sequence = text[at] == '"' ? 0 : ShownSequenceLength(text, at);
-    if (sequence == 0) {
-      if (open) *out++ = '"';
-      open = false;
-      out = PutEscape(out, bytes[at++]);
-      continue;
-    }
-    if (!open) *out++ = '"';
-    open = true;
-    std::memcpy(out, text.data() + at, sequence);
-    out += sequence;
-    at += sequence;
-  }
-  if (open) *out++ = '"';
-  if (needs_length) {
-    *out++ = '/';
-    out = PutDecimal(out, length);
-  }
-  return out;
-}
-
-}  // namespace
-
-std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
-  const unsigned char* const bytes = BytesOf(record);
-  char* out = line;
-  out = PutDecimal(out, record.Status);
-  *out++ = ' ';
-  out = PutText(out, bytes + offsetof(EventRecord, StartTime), kStartTimeCapacity);
-  *out++ = ' ';
-  out = PutDecimal(out, record.ErrorLevel);
-  *out++ = ' ';
-  *out++ = '0';
-  *out++ = 'x';
-  *out++ = kHexadecimalDigits[record.Days >> 4];
-  *out++ = kHexadecimalDigits[record.Days & 0xF];
-  *out++ = ' ';
-  out = PutDecimal(out, record.Forced);
-  *out++ = ' ';
-  out = PutText(out, bytes + offsetof(EventRecord, LastRun), kLastRunCapacity);
-  // What the listing shows of the status and the days, which the numbers
-  // do not say at a glance.
-  constexpr std::string_view kStatusCells[] = {" DEL", " ENA", " DIS"};
-  for (const char c : std::string_view("  #")) *out++ = c;
-  if (record.Status < 3) {
-    std::memcpy(out, kStatusCells[record.Status].data(), 4);
-    out += 4;
-  }
-  *out++ = ' ';
-  constexpr char kDayLetters[] = "SMTWTFS";
-  for (int bit = 6; bit >= 0; --bit)
-    *out++ = (record.Days >> bit & 1) != 0 ? kDayLetters[6 - bit] : '-';
-  *out++ = '\n';
-  return static_cast<std::size_t>(out - line);
 }

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "events/event_record.h"
 #include "support/child_process.h"
 #include "support/fault_injection_protocol.h"

@@ -1,7 +1,7 @@
 // quorvel-make-events on Windows: binary streams, a console told from
 // other character devices (NUL, a serial port), a file known by its
 // volume and file index.
-#include "make_events_system.h"
+#include "writer/platform/writer_system.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -8,10 +8,11 @@
 #include <random>
 #include <string>
 
-#include "event_writer.h"
+#include "support/event_writer.h"
 #include "events/event_record.h"
-#include "schedule_text.h"
-#include "tools/record_bytes.h"
+#include "writer/form/schedule_line.h"
+#include "writer/form/dump_line.h"
+#include "writer/record_bytes.h"
 
 namespace {
 

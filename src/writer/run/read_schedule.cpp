@@ -1,6 +1,6 @@
 // Reading a schedule into records: blocks of the text in, one line at a
 // time through the parser, 19 bytes an event kept.
-#include "schedule_records.h"
+#include "writer/run/read_schedule.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "events/event_record.h"
-#include "schedule_text.h"
+#include "writer/form/schedule_line.h"
 
 void FreeRecordBytes(RecordBytes* records) {
   std::free(records->bytes);

@@ -1,0 +1,84 @@
+// How messages show bytes taken from a schedule or a command line.
+#include "writer/form/messages.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsContinuation(std::string_view text, std::size_t at, unsigned low = 0x80,
+                    unsigned high = 0xBF) {
+  if (at >= text.size()) return false;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  return byte >= low && byte <= high;
+}
+
+}  // namespace
+
+// The length of the sequence at `at` that a terminal shows as characters and
+// never acts on: a byte of printable ASCII, or a whole UTF-8 sequence for
+// U+00A0 or above (no surrogate, nothing past U+10FFFF, no overlong form).
+// 0 for a byte that must be escaped.
+std::size_t ShownSequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead >= 0x20 && lead < 0x7F) return 1;
+  if (lead == 0xC2) return IsContinuation(text, at + 1, 0xA0) ? 2 : 0;  // not U+0080 to U+009F
+  if (lead > 0xC2 && lead <= 0xDF) return IsContinuation(text, at + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) &&
+                   IsContinuation(text, at + 3)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+namespace {
+
+std::size_t UnescapedLength(std::string_view text, std::size_t at, EscapedBytes escaped) {
+  if (escaped == EscapedBytes::kControl) return ShownSequenceLength(text, at);
+  const auto byte = static_cast<unsigned char>(text[at]);
+  return byte >= 0x20 && byte < 0x7F ? 1 : 0;
+}
+
+}  // namespace
+
+// Appends the shown part of `text` to `message`; says whether the rest was
+// cut off. An escaped byte counts as one of the shown bytes.
+bool AppendExcerpt(std::string* message, std::string_view text, EscapedBytes escaped,
+                   std::size_t shown_bytes) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = UnescapedLength(text, at, escaped);
+    if (at + std::max<std::size_t>(length, 1) > shown_bytes) break;
+    if (length > 0) {
+      message->append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at++]);
+    *message += "\\x";
+    *message += kHexadecimalDigits[byte >> 4];
+    *message += kHexadecimalDigits[byte & 0xF];
+  }
+  return at < text.size();
+}
+
+
+std::string QuoteForMessage(std::string_view text, EscapedBytes escaped, std::size_t shown_bytes) {
+  std::string quoted = "\"";
+  const bool cut = AppendExcerpt(&quoted, text, escaped, shown_bytes);
+  quoted += '"';
+  if (cut) quoted += "...";
+  return quoted;
+}
+
+std::string QuoteName(std::string_view name) {
+  return QuoteForMessage(name, EscapedBytes::kControl, name.size());
+}

@@ -1,0 +1,22 @@
+// The record writer's command line: what it may hold, and what it says
+// when it is wrong.
+#pragma once
+
+struct Arguments {
+  const char* schedule = nullptr;  // nullptr: standard input
+  const char* output = nullptr;    // nullptr: standard output
+  bool allow_empty = false;        // a schedule of no events may empty `output`
+  bool help = false;
+  bool version = false;
+  bool dump = false;  // --dump: SCHEDULE names the event file to write as text
+};
+
+// The usage text, up to the line that sends its reader further.
+extern const char kUsage[];
+
+// The program's name, as its messages begin.
+inline constexpr char kName[] = "quorvel-make-events";
+
+// Reads the command line into `arguments`; returns 0, or the exit status
+// after saying what is wrong.
+int ParseArguments(int argc, char** argv, Arguments* arguments);
