@@ -4,12 +4,10 @@
 // read as the writer reads one, and what it says must hold no byte a
 // terminal would act on, and the records it makes must come back from
 // their own dump.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -126,22 +124,6 @@ void CheckRoundTrip(std::string_view events) {
   }
 }
 
-// The shortcut for common lines reads each line as the full reading does.
-void CheckShortcut(std::string_view schedule) {
-  while (!schedule.empty()) {
-    const std::size_t end = std::min(schedule.find('\n'), schedule.size());
-    const std::string_view line = schedule.substr(0, end);
-    schedule.remove_prefix(std::min(end + 1, schedule.size()));
-    const ScheduleLine quick = ParseScheduleLine(line);
-    const ScheduleLine full = ParseScheduleLineInFull(line);
-    if (quick.kind != full.kind || quick.error != full.error ||
-        std::memcmp(&quick.record, &full.record, sizeof quick.record) != 0) {
-      Fail("the shortcut reads the line otherwise: " +
-           QuoteForMessage(line, EscapedBytes::kControl, 400));
-    }
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,7 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckRoundTrip(bytes);
   const Reading reading = RecordsOf(bytes);
   CheckMessages(reading.messages);
-  CheckShortcut(bytes);
   if (reading.result == ScheduleReading::kRead) CheckRoundTrip(reading.records);
   return 0;
 }

@@ -241,12 +241,10 @@ TEST(ScheduleTextFormTest, EveryRecordReadsBackAsItsBytes) {
     const std::string body = line.substr(0, line.size() - 1);
     ASSERT_EQ(QuoteForMessage(body, EscapedBytes::kControl, body.size()), "\"" + body + "\"")
         << "a byte a terminal acts on in: " << QuoteForMessage(body);
-    for (const ScheduleLine& parsed : {ParseScheduleLine(body), ParseScheduleLineInFull(body)}) {
-      ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent)
-          << QuoteForMessage(body, EscapedBytes::kControl, 200) << ": " << parsed.error;
-      ASSERT_EQ(BytesOf(parsed.record), record)
-          << QuoteForMessage(body, EscapedBytes::kControl, 200);
-    }
+    const ScheduleLine parsed = ParseScheduleLine(body);
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent)
+        << QuoteForMessage(body, EscapedBytes::kControl, 200) << ": " << parsed.error;
+    ASSERT_EQ(BytesOf(parsed.record), record) << QuoteForMessage(body, EscapedBytes::kControl, 200);
   }
 }
 

@@ -93,6 +93,9 @@ TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
       {"1", "start time" + six},
       {"1 a 0 0 0", "last run" + six},
       {"1 a 0 # the rest is a comment", "days" + six},
+      // A # that begins the last run begins a comment, as in any field.
+      {"1 a 0 0 0 #b", "last run" + six},
+      {"1 a 0 0 0 #", "last run" + six},
       {"1 a 0 0 0 b c", "after the last run: \"c\": expected the end of the line or a comment (#)"},
   };
   for (const Case& c : cases) {

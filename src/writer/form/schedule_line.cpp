@@ -245,72 +245,9 @@ std::size_t SkipBlanksNotingCarriageReturns(std::string_view line, std::size_t a
   return at;
 }
 
-// The line as nearly every schedule writes it, in one pass: six fields,
-// numbers in decimal or after 0x, texts as words or in '"' alone, then the
-// end or a comment. False for anything else, right or wrong, which is left
-// to the reading that names what is wrong; `record` is then to be cleared.
-bool ParseCommonLine(std::string_view line, EventRecord* record) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  unsigned char* const bytes = BytesOf(record);
-  for (const FieldRule& rule : kFieldRules) {
-    while (at < end && IsBlank(*at)) ++at;
-    if (at == end) return false;
-    const char* const begin = at;
-    if (rule.capacity == 0) {
-      unsigned value = 0;
-      if (end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
-        at += 2;
-        int digit = 0;
-        while (at < end && (digit = HexadecimalDigitValue(*at)) >= 0) {
-          value = value * 16 + static_cast<unsigned>(digit);
-          if (value > 255) return false;
-          ++at;
-        }
-        if (at == begin + 2) return false;
-      } else {
-        while (at < end && IsDecimalDigit(*at)) {
-          value = value * 10 + static_cast<unsigned>(*at - '0');
-          if (value > 255) return false;
-          ++at;
-        }
-        if (at == begin) return false;
-      }
-      bytes[rule.offset] = static_cast<unsigned char>(value);
-    } else {
-      const char* text = at;
-      if (*at == '"') {
-        text = at + 1;
-        at = static_cast<const char*>(std::memchr(text, '"', static_cast<std::size_t>(end - text)));
-        if (at == nullptr) return false;
-      } else {
-        if (*at == '#') return false;
-        while (at < end && !IsBlank(*at)) ++at;
-      }
-      const auto size = static_cast<std::size_t>(at - text);
-      if (size > rule.capacity) return false;
-      bytes[rule.offset] = static_cast<unsigned char>(size);
-      std::memcpy(bytes + rule.offset + 1, text, size);
-      if (*begin == '"') ++at;
-    }
-    if (at < end && !IsBlank(*at)) return false;
-  }
-  while (at < end && IsBlank(*at)) ++at;
-  return at == end || *at == '#';
-}
-
 }  // namespace
 
 ScheduleLine ParseScheduleLine(std::string_view line) {
-  ScheduleLine result;
-  if (ParseCommonLine(line, &result.record)) {
-    result.kind = ScheduleLineKind::kEvent;
-    return result;
-  }
-  return ParseScheduleLineInFull(line);
-}
-
-ScheduleLine ParseScheduleLineInFull(std::string_view line) {
   ScheduleLine result;
   bool carriage_return = false;
   std::size_t at = SkipBlanksNotingCarriageReturns(line, 0, &carriage_return);

@@ -38,6 +38,3 @@ struct ScheduleLine {
 // A '#' that begins a field begins a comment, which runs to the end of the
 // line.
 ScheduleLine ParseScheduleLine(std::string_view line);
-// The same, without the shortcut that ParseScheduleLine takes for the
-// common line: for the tests that hold the two together.
-ScheduleLine ParseScheduleLineInFull(std::string_view line);
