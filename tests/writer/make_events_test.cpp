@@ -30,9 +30,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/event_writer.h"
 #include "events/event_record.h"
+#include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/event_writer.h"
 #include "support/fault_injection_protocol.h"
 #include "support/injected_faults.h"
 #include "support/programs_under_test.h"
@@ -1055,6 +1056,60 @@ TEST_F(MakeEventsTest, AScheduleThatCannotBeReadLeavesTheFileAsItWas) {
 // The refusal of a terminal is for records on standard output: with -o,
 // standard output is never written, and a terminal there is as good as
 // anything.
+// With -o the records stream to the new file while the schedule is read:
+// a signal that ends the run then takes the new file with it, and leaves
+// the old one as it was. One that the run was started with ignored stays
+// ignored.
+TEST_F(MakeEventsTest, ASignalThatEndsTheRunLeavesNoNewFile) {
+  const std::string directory = directory_ + "/signalled";
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  const std::string target = directory + "/events.ra";
+  // More than a block of records, so that some are on their way to disk.
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += kNewSchedule;
+  struct Case {
+    int signal;
+    bool ignored;
+  };
+  const Case cases[] = {
+      {SIGINT, false}, {SIGHUP, false}, {SIGTERM, false}, {SIGINT, true}, {SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
+    ASSERT_TRUE(PutFile(target, kOldRecords));
+    int schedule[2];
+    ASSERT_EQ(pipe2(schedule, O_CLOEXEC), 0);
+    quorvel_test::ChildOptions options;
+    options.program = Tool();
+    options.arguments = {"-o", target};
+    options.environment = {"PATH=/usr/bin:/bin"};
+    options.stdin_fd = schedule[0];
+    if (c.ignored) options.ignored_signals = {c.signal};
+    const pid_t pid = quorvel_test::StartChild(options);
+    close(schedule[0]);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(write(schedule[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    // The run waits for the rest of its schedule, its new file made.
+    EXPECT_TRUE(quorvel_test::WaitUntil([&] { return Entries(directory).size() == 2; }));
+    EXPECT_TRUE(quorvel_test::WaitUntilSleeping(pid));
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    if (c.ignored) {
+      // It goes on to the end of its schedule, and replaces the file.
+      close(schedule[1]);
+      const quorvel_test::ChildResult result = quorvel_test::WaitForChild(pid);
+      EXPECT_TRUE(result.exited);
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(WholeFile(target).size(), 5000 * kEventRecordSize);
+    } else {
+      const quorvel_test::ChildResult result = quorvel_test::WaitForChild(pid);
+      close(schedule[1]);
+      EXPECT_FALSE(result.exited);
+      EXPECT_EQ(result.signal, c.signal);
+      EXPECT_EQ(WholeFile(target), kOldRecords);
+    }
+    EXPECT_EQ(Entries(directory), std::vector<std::string>{"events.ra"});
+  }
+}
+
 TEST_F(MakeEventsTest, WithTheOutputOptionATerminalOnStandardOutputIsNoObstacle) {
   const std::string target = directory_ + "/events.ra";
   Terminal terminal = OpenTerminal();
@@ -1342,33 +1397,58 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
 #endif
   if (!quorvel_test::Programs().emulator.empty()) GTEST_SKIP() << "the emulator needs the memory";
   const std::string target = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
   std::string schedule;
   for (int i = 0; i < 600000; ++i) schedule += "1 a 0 0 0 b\n";  // 11.4 MB of records
-  quorvel_test::ChildOptions options;
-  options.arguments = {"--data=8388608", "--", Tool(), "-o", target};
   const std::string in_path = directory_ + "/in";
-  const std::string err_path = directory_ + "/err";
   ASSERT_TRUE(PutFile(in_path, schedule));
-  const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  options.program = "/usr/bin/prlimit";
-  options.environment = {"PATH=/usr/bin:/bin"};
-  options.stdin_fd = in;
-  options.stdout_fd = err;
-  options.stderr_fd = err;
-  const quorvel_test::ChildResult result = quorvel_test::RunChild(options);
-  close(in);
-  close(err);
-  EXPECT_TRUE(result.exited) << "signal " << result.signal;
-  EXPECT_EQ(result.exit_status, 1);
-  const std::string said = WholeFile(err_path);
-  const std::string start = kName + "out of memory for the records of ";
-  EXPECT_EQ(said.substr(0, start.size()), start) << said;
-  const std::string end = " events: nothing written\n";
-  EXPECT_GE(said.size(), end.size());
-  EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
-  EXPECT_EQ(WholeFile(target), kOldRecords);
+  // Under a limit of 8 MiB of data: the records held for standard output
+  // do not fit; streamed to the new file of -o, they need no more memory
+  // than a few events would.
+  struct Case {
+    const char* name;
+    std::vector<std::string> output;
+    int status;
+  };
+  const Case cases[] = {
+      {"standard output", {}, 1},
+      {"-o", {"-o", target}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PutFile(target, kOldRecords));
+    quorvel_test::ChildOptions options;
+    options.arguments = {"--data=8388608", "--", Tool()};
+    options.arguments.insert(options.arguments.end(), c.output.begin(), c.output.end());
+    const std::string out_path = directory_ + "/out";
+    const std::string err_path = directory_ + "/err";
+    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    options.program = "/usr/bin/prlimit";
+    options.environment = {"PATH=/usr/bin:/bin"};
+    options.stdin_fd = in;
+    options.stdout_fd = out;
+    options.stderr_fd = err;
+    const quorvel_test::ChildResult result = quorvel_test::RunChild(options);
+    close(in);
+    close(out);
+    close(err);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exit_status, c.status);
+    const std::string said = WholeFile(err_path);
+    if (c.status == 0) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(WholeFile(target).size(), 600000u * kEventRecordSize);
+      continue;
+    }
+    const std::string start = kName + "out of memory for the records of ";
+    EXPECT_EQ(said.substr(0, start.size()), start) << said;
+    const std::string end = " events: nothing written\n";
+    EXPECT_GE(said.size(), end.size());
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+    EXPECT_EQ(WholeFile(out_path), "");
+    EXPECT_EQ(WholeFile(target), kOldRecords);
+  }
 }
 
 // --dump and back: bytes of whole records come back as they were, a

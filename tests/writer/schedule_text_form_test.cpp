@@ -8,10 +8,11 @@
 #include <random>
 #include <string>
 
-#include "support/event_writer.h"
 #include "events/event_record.h"
-#include "writer/form/schedule_line.h"
+#include "support/event_writer.h"
 #include "writer/form/dump_line.h"
+#include "writer/form/schedule_line.h"
+#include "writer/quoted.h"
 #include "writer/record_bytes.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
     const std::string line = LineOf(c.record);
     EXPECT_EQ(line, c.line);
     const ScheduleLine parsed = ParseScheduleLine(line.substr(0, line.size() - 1));
-    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << parsed.error;
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << TextOf(parsed.error);
     EXPECT_EQ(BytesOf(parsed.record), c.record);
   }
 }
@@ -111,7 +112,7 @@ TEST(ScheduleTextFormTest, QuotedTextsGoOnWithEscapesAndALength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
-    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << parsed.error;
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << TextOf(parsed.error);
     EXPECT_EQ(BytesOf(parsed.record), c.record);
   }
 }
@@ -141,7 +142,7 @@ TEST(ScheduleTextFormTest, WrongEscapesAndLengthsAreNamed) {
     SCOPED_TRACE(c.line);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
     EXPECT_EQ(parsed.kind, ScheduleLineKind::kError);
-    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(TextOf(parsed.error), c.error);
   }
 }
 
@@ -150,14 +151,14 @@ TEST(ScheduleTextFormTest, ACarriageReturnInsideALineIsNamed) {
   const std::string hint =
       " (after a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
       "alone)";
-  EXPECT_EQ(ParseScheduleLine("1 a 1 1 1 b\r2 c 2 2 2 d\r").error,
+  EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1 b\r2 c 2 2 2 d\r").error),
             "after the last run: \"2\": expected the end of the line or a comment (#)" + hint);
-  EXPECT_EQ(ParseScheduleLine("1 a 1\r1 1 b c\r").error,
+  EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1\r1 1 b c\r").error),
             "after the last run: \"c\": expected the end of the line or a comment (#)" + hint);
   // A CR among the blanks of a right line, or at the end of a wrong one,
   // is only a blank.
   EXPECT_EQ(ParseScheduleLine("1 a\r1 1 1 b").kind, ScheduleLineKind::kEvent);
-  EXPECT_EQ(ParseScheduleLine("1 a 1 1 1 b c\r").error,
+  EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1 b c\r").error),
             "after the last run: \"c\": expected the end of the line or a comment (#)");
 }
 
@@ -202,10 +203,10 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
   cases.insert(cases.end(), std::begin(invalid), std::end(invalid));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(QuoteForMessage(c.text), "\"" + c.shown + "\"");
+    EXPECT_EQ(Quoted(c.text), "\"" + c.shown + "\"");
     // In a text's message.
     const std::string text = c.text + "123456";
-    EXPECT_EQ(ParseScheduleLine("1 \"" + text + "\" 0 0 0 b").error,
+    EXPECT_EQ(TextOf(ParseScheduleLine("1 \"" + text + "\" 0 0 0 b").error),
               "start time: \"" + c.shown + "123456\" has " + std::to_string(text.size()) +
                   " bytes: expected at most 5");
   }
@@ -239,12 +240,11 @@ TEST(ScheduleTextFormTest, EveryRecordReadsBackAsItsBytes) {
     ASSERT_LE(line.size(), kLongestFormattedLine);
     ASSERT_EQ(line.back(), '\n');
     const std::string body = line.substr(0, line.size() - 1);
-    ASSERT_EQ(QuoteForMessage(body, EscapedBytes::kControl, body.size()), "\"" + body + "\"")
-        << "a byte a terminal acts on in: " << QuoteForMessage(body);
+    ASSERT_TRUE(ShowsAsItIs(body)) << "a byte a terminal acts on in: " << Quoted(body);
     const ScheduleLine parsed = ParseScheduleLine(body);
     ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent)
-        << QuoteForMessage(body, EscapedBytes::kControl, 200) << ": " << parsed.error;
-    ASSERT_EQ(BytesOf(parsed.record), record) << QuoteForMessage(body, EscapedBytes::kControl, 200);
+        << Quoted(body, EscapedBytes::kControl, 200) << ": " << TextOf(parsed.error);
+    ASSERT_EQ(BytesOf(parsed.record), record) << Quoted(body, EscapedBytes::kControl, 200);
   }
 }
 

@@ -1,7 +1,6 @@
 // The record writer's reading of a schedule line: what each field may be,
 // and what an error says about a line that is wrong.
 #include "writer/form/schedule_line.h"
-#include "writer/form/dump_line.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,7 @@ TEST(ScheduleTextTest, EventLinesGiveTheirRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
-    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << parsed.error;
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << TextOf(parsed.error);
     EXPECT_EQ(BytesOf(parsed.record), EncodeEventRecord(c.fields));
   }
 }
@@ -55,7 +54,7 @@ TEST(ScheduleTextTest, BlankAndCommentLinesGiveNothing) {
     SCOPED_TRACE(line);
     const ScheduleLine parsed = ParseScheduleLine(line);
     EXPECT_EQ(parsed.kind, ScheduleLineKind::kNothing);
-    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(TextOf(parsed.error), "");
   }
 }
 
@@ -102,7 +101,7 @@ TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
     SCOPED_TRACE(c.line);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
     EXPECT_EQ(parsed.kind, ScheduleLineKind::kError);
-    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(TextOf(parsed.error), c.error);
   }
 }
 
@@ -165,8 +164,8 @@ TEST(ScheduleTextTest, ErrorsShowTheLineEscapedAndCut) {
     SCOPED_TRACE(c.name);
     const ScheduleLine parsed = ParseScheduleLine(c.line);
     EXPECT_EQ(parsed.kind, ScheduleLineKind::kError);
-    EXPECT_EQ(parsed.error, c.error);
-    EXPECT_EQ(parsed.error.find('\0'), std::string::npos);
+    EXPECT_EQ(TextOf(parsed.error), c.error);
+    EXPECT_EQ(TextOf(parsed.error).find('\0'), std::string::npos);
   }
 }
 

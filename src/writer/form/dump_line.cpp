@@ -2,11 +2,15 @@
 #include "writer/form/dump_line.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "writer/form/messages.h"
 
 namespace {
+
+char* PutBytes(char* out, const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) *out++ = bytes[i];
+  return out;
+}
 
 const unsigned char* BytesOf(const EventRecord& record) {
   return reinterpret_cast<const unsigned char*>(&record);
@@ -47,8 +51,7 @@ char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
     at += sequence;
   }
   if (plain) {
-    std::memcpy(out, text.data(), shown);
-    return out + shown;
+    return PutBytes(out, text.data(), shown);
   }
   *out++ = '"';
   bool open = true;
@@ -62,8 +65,7 @@ char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
     }
     if (!open) *out++ = '"';
     open = true;
-    std::memcpy(out, text.data() + at, sequence);
-    out += sequence;
+    out = PutBytes(out, text.data() + at, sequence);
     at += sequence;
   }
   if (open) *out++ = '"';
@@ -98,8 +100,7 @@ std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
   constexpr std::string_view kStatusCells[] = {" DEL", " ENA", " DIS"};
   for (const char c : std::string_view("  #")) *out++ = c;
   if (record.Status < 3) {
-    std::memcpy(out, kStatusCells[record.Status].data(), 4);
-    out += 4;
+    out = PutBytes(out, kStatusCells[record.Status].data(), kStatusCells[record.Status].size());
   }
   *out++ = ' ';
   constexpr char kDayLetters[] = "SMTWTFS";

@@ -1,7 +1,5 @@
-// How messages show bytes taken from a schedule or a command line.
+// What messages say of bytes taken from a schedule or a command line.
 #include "writer/form/messages.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -49,36 +47,63 @@ std::size_t UnescapedLength(std::string_view text, std::size_t at, EscapedBytes 
 
 }  // namespace
 
-// Appends the shown part of `text` to `message`; says whether the rest was
-// cut off. An escaped byte counts as one of the shown bytes.
-bool AppendExcerpt(std::string* message, std::string_view text, EscapedBytes escaped,
-                   std::size_t shown_bytes) {
+void AppendText(MessageText* message, std::string_view text) {
+  for (const char c : text) {
+    if (message->size == kMessageCapacity) return;
+    message->bytes[message->size++] = c;
+  }
+}
+
+void AppendNumber(MessageText* message, unsigned long long number) {
+  char digits[20];
+  std::size_t first = sizeof digits;
+  do {
+    digits[--first] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  AppendText(message, {digits + first, sizeof digits - first});
+}
+
+std::size_t AppendShownSequence(MessageText* message, std::string_view text, std::size_t at,
+                                EscapedBytes escaped) {
+  const std::size_t length = UnescapedLength(text, at, escaped);
+  if (length > 0) {
+    AppendText(message, {text.data() + at, length});
+    return at + length;
+  }
+  const auto byte = static_cast<unsigned char>(text[at]);
+  const char escape[] = {'\\', 'x', kHexadecimalDigits[byte >> 4], kHexadecimalDigits[byte & 0xF]};
+  AppendText(message, {escape, sizeof escape});
+  return at + 1;
+}
+
+namespace {
+
+// Appends the shown part of `text`; says whether the rest was cut off. An
+// escaped byte counts as one of the shown bytes.
+bool AppendShownPart(MessageText* message, std::string_view text, EscapedBytes escaped,
+                     std::size_t shown_bytes) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t length = UnescapedLength(text, at, escaped);
-    if (at + std::max<std::size_t>(length, 1) > shown_bytes) break;
-    if (length > 0) {
-      message->append(text.substr(at, length));
-      at += length;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at++]);
-    *message += "\\x";
-    *message += kHexadecimalDigits[byte >> 4];
-    *message += kHexadecimalDigits[byte & 0xF];
+    if (at + (length > 0 ? length : 1) > shown_bytes) break;
+    at = AppendShownSequence(message, text, at, escaped);
   }
   return at < text.size();
 }
 
+}  // namespace
 
-std::string QuoteForMessage(std::string_view text, EscapedBytes escaped, std::size_t shown_bytes) {
-  std::string quoted = "\"";
-  const bool cut = AppendExcerpt(&quoted, text, escaped, shown_bytes);
-  quoted += '"';
-  if (cut) quoted += "...";
-  return quoted;
+void AppendQuoted(MessageText* message, std::string_view text, EscapedBytes escaped,
+                  std::size_t shown_bytes) {
+  AppendText(message, "\"");
+  const bool cut = AppendShownPart(message, text, escaped, shown_bytes);
+  AppendText(message, "\"");
+  if (cut) AppendText(message, "...");
 }
 
-std::string QuoteName(std::string_view name) {
-  return QuoteForMessage(name, EscapedBytes::kControl, name.size());
+void AppendExcerpt(MessageText* message, std::string_view text) {
+  if (AppendShownPart(message, text, EscapedBytes::kControl, kShownBytes)) {
+    AppendText(message, "...");
+  }
 }

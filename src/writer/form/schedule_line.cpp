@@ -3,9 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
-#include <utility>
 
 namespace {
 
@@ -38,19 +35,18 @@ bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r');
 }
 
-
-// Quotation marks that are part of the field, shown without marks of the
-// message's own.
-std::string ShownAsWritten(std::string_view written) {
-  std::string shown;
-  if (AppendExcerpt(&shown, written, EscapedBytes::kControl, kShownBytes)) shown += "...";
-  return shown;
+// The `count` bytes of `text` from `at`, or as many as there are: a
+// view's own substr would check `at` with an exception.
+std::string_view Slice(std::string_view text, std::size_t at,
+                       std::size_t count = std::string_view::npos) {
+  const std::size_t rest = text.size() - at;
+  return {text.data() + at, count < rest ? count : rest};
 }
 
 std::string_view WordAt(std::string_view line, std::size_t at) {
   std::size_t end = at;
   while (end < line.size() && !IsBlank(line[end])) ++end;
-  return line.substr(at, end - at);
+  return Slice(line, at, end - at);
 }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -62,24 +58,48 @@ int HexadecimalDigitValue(char c) {
   return -1;
 }
 
-// Decimal digits, or "0x" and hexadecimal digits; leading zeros mean
-// nothing in either.
-bool ParseByte(std::string_view digits, std::uint8_t* value) {
-  unsigned base = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits.remove_prefix(2);
+// A number read a byte at a time: decimal digits, or "0x" and hexadecimal
+// digits; leading zeros mean nothing in either. Both readings go on side by
+// side, since only the length says which one the digits are.
+struct NumberReading {
+  std::size_t count = 0;
+  bool hexadecimal_prefix = false;
+  bool decimal_right = true;
+  bool hexadecimal_right = true;
+  unsigned decimal = 0;
+  unsigned hexadecimal = 0;
+};
+
+void ReadDigit(NumberReading* reading, char c) {
+  const std::size_t at = reading->count++;
+  if (reading->decimal_right) {
+    reading->decimal = reading->decimal * 10 + static_cast<unsigned>(c - '0');
+    reading->decimal_right = IsDecimalDigit(c) && reading->decimal <= 255;
   }
-  if (digits.empty()) return false;
-  unsigned number = 0;
-  for (const char c : digits) {
-    const int digit = base == 10 ? (IsDecimalDigit(c) ? c - '0' : -1) : HexadecimalDigitValue(c);
-    if (digit < 0) return false;
-    number = number * base + static_cast<unsigned>(digit);
-    if (number > 255) return false;
+  if (at == 0) {
+    reading->hexadecimal_prefix = c == '0';
+  } else if (at == 1) {
+    reading->hexadecimal_prefix = reading->hexadecimal_prefix && (c == 'x' || c == 'X');
+  } else if (reading->hexadecimal_right) {
+    const int digit = HexadecimalDigitValue(c);
+    reading->hexadecimal = reading->hexadecimal * 16 + static_cast<unsigned>(digit);
+    reading->hexadecimal_right = digit >= 0 && reading->hexadecimal <= 255;
   }
-  *value = static_cast<std::uint8_t>(number);
+}
+
+bool NumberRead(const NumberReading& reading, std::uint8_t* value) {
+  const bool hexadecimal = reading.count > 2 && reading.hexadecimal_prefix;
+  if (hexadecimal ? !reading.hexadecimal_right : reading.count == 0 || !reading.decimal_right) {
+    return false;
+  }
+  *value = static_cast<std::uint8_t>(hexadecimal ? reading.hexadecimal : reading.decimal);
   return true;
+}
+
+bool ParseByte(std::string_view digits, std::uint8_t* value) {
+  NumberReading reading;
+  for (const char c : digits) ReadDigit(&reading, c);
+  return NumberRead(reading, value);
 }
 
 // "\xNN" at `at`, two hexadecimal digits of either case.
@@ -98,40 +118,56 @@ struct RawField {
   std::uint8_t length = 0;
 };
 
-// The bytes that a quoted text's parts stand for: the first `room` of them
-// go to `bytes`; returns how many there are in all.
-std::size_t DecodeQuotedParts(std::string_view parts, unsigned char* bytes, std::size_t room) {
+// The bytes that a quoted text's parts stand for, one by one to `take`;
+// returns how many there are.
+template <typename Take>
+std::size_t DecodeQuotedParts(std::string_view parts, Take take) {
   std::size_t count = 0;
-  const auto put = [&](unsigned char byte) {
-    if (count < room) bytes[count] = byte;
-    ++count;
-  };
   std::size_t at = 0;
   while (at < parts.size()) {
     if (parts[at] == '\\') {
-      put(static_cast<unsigned char>(HexadecimalDigitValue(parts[at + 2]) * 16 +
-                                     HexadecimalDigitValue(parts[at + 3])));
+      take(static_cast<char>(HexadecimalDigitValue(parts[at + 2]) * 16 +
+                             HexadecimalDigitValue(parts[at + 3])));
+      ++count;
       at += 4;
       continue;
     }
     const std::size_t close = parts.find('"', at + 1);
-    for (std::size_t i = at + 1; i < close; ++i) put(static_cast<unsigned char>(parts[i]));
+    for (std::size_t i = at + 1; i < close; ++i) take(parts[i]);
+    count += close - at - 1;
     at = close + 1;
   }
   return count;
 }
 
-std::string DecodedText(std::string_view parts) {
-  std::string text(DecodeQuotedParts(parts, nullptr, 0), '\0');
-  (void)DecodeQuotedParts(parts, reinterpret_cast<unsigned char*>(text.data()), text.size());
-  return text;
+// The first bytes of a text, as many as a message can show and a few more
+// to tell a sequence's end by, and how many it has in all.
+struct TextStart {
+  char bytes[kShownBytes + kLongestShownSequence];
+  std::size_t kept = 0;
+  std::size_t size = 0;
+};
+std::string_view ViewOf(const TextStart& start) { return {start.bytes, start.kept}; }
+
+TextStart StartOfText(const RawField& field) {
+  TextStart start;
+  if (!field.quoted) {
+    start.size = field.written.size();
+    start.kept = start.size < sizeof start.bytes ? start.size : sizeof start.bytes;
+    for (std::size_t i = 0; i < start.kept; ++i) start.bytes[i] = field.written[i];
+    return start;
+  }
+  start.size = DecodeQuotedParts(field.quoted_parts, [&](char byte) {
+    if (start.kept < sizeof start.bytes) start.bytes[start.kept++] = byte;
+  });
+  return start;
 }
 
 // Takes the field that begins at `at`, which is not a blank. Returns false,
 // with `error` set, when a quoted text is not closed, has a wrong \x or
 // /LENGTH, or is followed by something other than a blank.
 bool TakeField(std::string_view line, std::size_t* at, std::string_view name, RawField* field,
-               std::string* error) {
+               MessageText* error) {
   const std::size_t begin = *at;
   if (line[begin] != '"') {
     field->written = WordAt(line, begin);
@@ -139,7 +175,11 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
     return true;
   }
   const auto fail = [&](std::string_view shown, std::string_view expected) {
-    *error = std::string(name) + ": " + ShownAsWritten(shown) + ": " + std::string(expected);
+    AppendText(error, name);
+    AppendText(error, ": ");
+    AppendExcerpt(error, shown);
+    AppendText(error, ": ");
+    AppendText(error, expected);
     return false;
   };
   std::size_t end = begin;
@@ -147,7 +187,7 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
   while (end < line.size()) {
     if (line[end] == '"') {
       const std::size_t close = line.find('"', end + 1);
-      if (close == std::string_view::npos) return fail(line.substr(begin), "expected a closing \"");
+      if (close == std::string_view::npos) return fail(Slice(line, begin), "expected a closing \"");
       end = close + 1;
       after_quote = true;
     } else if (line[end] == '\\') {
@@ -162,7 +202,7 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
     }
   }
   field->quoted = true;
-  field->quoted_parts = line.substr(begin, end - begin);
+  field->quoted_parts = Slice(line, begin, end - begin);
   if (end < line.size() && line[end] == '/') {
     const std::string_view digits = WordAt(line, end + 1);
     if (!ParseByte(digits, &field->length)) {
@@ -174,14 +214,14 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
     return fail(WordAt(line, begin), after_quote ? "expected a blank after the closing \""
                                                  : "expected a blank after \\xNN");
   }
-  field->written = line.substr(begin, end - begin);
+  field->written = Slice(line, begin, end - begin);
   *at = end;
   return true;
 }
 
 // Checks one field against its rule and stores it; false with `error` set
 // when it does not fit.
-bool StoreField(const RawField& field, std::size_t index, EventRecord* record, std::string* error) {
+bool StoreField(const RawField& field, std::size_t index, EventRecord* record, MessageText* error) {
   const FieldRule& rule = kFieldRules[index];
   unsigned char* const bytes = BytesOf(record) + rule.offset;
   if (rule.capacity == 0) {
@@ -190,49 +230,41 @@ bool StoreField(const RawField& field, std::size_t index, EventRecord* record, s
       *bytes = value;
       return true;
     }
-    std::string text(field.written);
-    if (field.quoted) {
-      text = DecodedText(field.quoted_parts);
-      if (!field.has_length && ParseByte(text, &value)) {
-        *error = std::string(rule.name) + ": " +
-                 QuoteForMessage(text, EscapedBytes::kAllButPrintable) +
-                 ": a number is written without quotation marks";
+    AppendText(error, rule.name);
+    AppendText(error, ": ");
+    AppendQuoted(error, ViewOf(StartOfText(field)), EscapedBytes::kAllButPrintable);
+    if (field.quoted && !field.has_length) {
+      NumberReading reading;
+      (void)DecodeQuotedParts(field.quoted_parts, [&](char byte) { ReadDigit(&reading, byte); });
+      if (NumberRead(reading, &value)) {
+        AppendText(error, ": a number is written without quotation marks");
         return false;
       }
     }
-    *error = std::string(rule.name) + ": " + QuoteForMessage(text, EscapedBytes::kAllButPrintable) +
-             ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)";
+    AppendText(error, ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)");
     return false;
   }
   std::size_t size = field.written.size();
   if (field.quoted) {
-    size = DecodeQuotedParts(field.quoted_parts, bytes + 1, rule.capacity);
+    size = DecodeQuotedParts(field.quoted_parts, [&, stored = std::size_t{0}](char byte) mutable {
+      if (stored < rule.capacity) bytes[1 + stored++] = static_cast<unsigned char>(byte);
+    });
   } else if (size <= rule.capacity) {
-    std::memcpy(bytes + 1, field.written.data(), size);
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[1 + i] = static_cast<unsigned char>(field.written[i]);
   }
   if (size > rule.capacity) {
-    const std::string text =
-        field.quoted ? DecodedText(field.quoted_parts) : std::string(field.written);
-    *error = std::string(rule.name) + ": " + QuoteForMessage(text) + " has " +
-             std::to_string(size) + " bytes: expected at most " + std::to_string(rule.capacity);
+    AppendText(error, rule.name);
+    AppendText(error, ": ");
+    AppendQuoted(error, ViewOf(StartOfText(field)));
+    AppendText(error, " has ");
+    AppendNumber(error, size);
+    AppendText(error, " bytes: expected at most ");
+    AppendNumber(error, rule.capacity);
     return false;
   }
   *bytes = field.has_length ? field.length : static_cast<unsigned char>(size);
   return true;
-}
-
-ScheduleLine Error(std::string text, bool after_carriage_return) {
-  ScheduleLine result;
-  result.kind = ScheduleLineKind::kError;
-  result.error = std::move(text);
-  // A file whose lines end in CR alone reads as one line, its fields run on
-  // past the first CR; say so, since nothing else in the message would.
-  if (after_carriage_return) {
-    result.error +=
-        " (after a carriage return (CR) inside the line: lines end in LF or CR LF, never in a "
-        "CR alone)";
-  }
-  return result;
 }
 
 // Skips the blanks at `at`, and notes whether one of them was a carriage
@@ -245,33 +277,53 @@ std::size_t SkipBlanksNotingCarriageReturns(std::string_view line, std::size_t a
   return at;
 }
 
-}  // namespace
-
-ScheduleLine ParseScheduleLine(std::string_view line) {
-  ScheduleLine result;
-  bool carriage_return = false;
-  std::size_t at = SkipBlanksNotingCarriageReturns(line, 0, &carriage_return);
+// Reads the fields into `result`; false, with the error begun, for a wrong
+// line.
+bool ReadFields(std::string_view line, ScheduleLine* result, bool* carriage_return) {
+  std::size_t at = SkipBlanksNotingCarriageReturns(line, 0, carriage_return);
   std::size_t index = 0;
-  std::string error;
   for (; index < kFieldCount; ++index) {
     if (at == line.size() || line[at] == '#') break;
     RawField field;
-    if (!TakeField(line, &at, kFieldRules[index].name, &field, &error) ||
-        !StoreField(field, index, &result.record, &error)) {
-      return Error(std::move(error), carriage_return);
+    if (!TakeField(line, &at, kFieldRules[index].name, &field, &result->error) ||
+        !StoreField(field, index, &result->record, &result->error)) {
+      return false;
     }
-    at = SkipBlanksNotingCarriageReturns(line, at, &carriage_return);
+    at = SkipBlanksNotingCarriageReturns(line, at, carriage_return);
   }
-  if (index == 0) return result;
+  if (index == 0) return true;
   if (index < kFieldCount) {
-    return Error(std::string(kFieldRules[index].name) + ": missing: " + std::string(kSixFields),
-                 carriage_return);
+    AppendText(&result->error, kFieldRules[index].name);
+    AppendText(&result->error, ": missing: ");
+    AppendText(&result->error, kSixFields);
+    return false;
   }
   if (at < line.size() && line[at] != '#') {
-    return Error("after the last run: " + QuoteForMessage(WordAt(line, at)) +
-                     ": expected the end of the line or a comment (#)",
-                 carriage_return);
+    AppendText(&result->error, "after the last run: ");
+    AppendQuoted(&result->error, WordAt(line, at));
+    AppendText(&result->error, ": expected the end of the line or a comment (#)");
+    return false;
   }
-  result.kind = ScheduleLineKind::kEvent;
+  result->kind = ScheduleLineKind::kEvent;
+  return true;
+}
+
+}  // namespace
+
+ScheduleLine ParseScheduleLine(std::string_view line) {
+  // One result, filled where it is returned: the caller's own.
+  ScheduleLine result;
+  bool carriage_return = false;
+  if (!ReadFields(line, &result, &carriage_return)) {
+    result.kind = ScheduleLineKind::kError;
+    result.record = EventRecord{};
+    // A file whose lines end in CR alone reads as one line, its fields run
+    // on past the first CR; say so, since nothing else in the message would.
+    if (carriage_return) {
+      AppendText(&result.error,
+                 " (after a carriage return (CR) inside the line: lines end in LF or CR LF, never "
+                 "in a CR alone)");
+    }
+  }
   return result;
 }

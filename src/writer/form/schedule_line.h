@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "events/event_record.h"
@@ -21,7 +20,7 @@ struct ScheduleLine {
   EventRecord record{};
   // kError: what is wrong, naming the field and what was expected there,
   // without the line number.
-  std::string error;
+  MessageText error;
 };
 
 // Parses one line, without its line end (a carriage return left at its end

@@ -1,33 +1,150 @@
-// What quorvel-make-events needs of the operating system beyond the C
-// library: one file per system (make_events_posix.cpp and
-// make_events_windows.cpp), chosen by the build.
+// The record writer's system layer, as the rest of the writer sees it:
+// files read and written, standard output and standard error, memory, the
+// process, and the replace of a file as a whole. Nothing above this header
+// includes a system's header or uses the C library; each system's folder
+// (posix/, windows/) supplies these calls, and its writer_limits.h the
+// sizes that its memory sets.
+//
+// A call that can fail returns a SystemError: none, or the system's own
+// number, whose words only this layer knows (SystemErrorText).
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+
+#include "writer/platform/writer_limits.h"
+
+namespace writer_system {
+
+// A failure as the system reports it. `number` 0 is none; `family` says
+// which of the system's numberings it is in (on Windows, the C library's
+// errno or the system's own codes), for SystemErrorText alone.
+struct SystemError {
+  int number = 0;
+  int family = 0;
+};
+inline bool Failed(const SystemError& error) { return error.number != 0; }
+
+// The system's words for `error`, at most `room` bytes of them, into
+// `text`; returns how many.
+std::size_t SystemErrorText(const SystemError& error, char* text, std::size_t room);
 
 // Where the usage text sends its reader for the rest: the manual pages,
 // or the README.TXT that the Windows zip holds instead.
 extern const char kFurtherReading[];
 
 // Sets the process up before anything is read or written, so that a
-// failed write is a failed call to report, never an end without a word.
+// failed write is a failed call to report, never an end without a word,
+// and so that an interrupt, a hang-up or a termination removes the new
+// file of a replace that has not ended.
 void PrepareProcess();
+
+// Memory, checked: nullptr when there is none, never an end of the run.
+void* AllocateMemory(std::size_t size);
+void* ResizeMemory(void* memory, std::size_t size);
+void FreeMemory(void* memory);
+
+// A file as the system has it: a descriptor, a HANDLE.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Standard input, passing bytes unchanged (no line-end translation).
+FileHandle StandardInput();
+// Opens the file `name` to read it as bytes.
+SystemError OpenToRead(const char* name, FileHandle* file);
+// Reads what one call of the system gives, at most `room` bytes; `*got`
+// 0 is the end of the file.
+SystemError ReadBytes(FileHandle file, char* bytes, std::size_t room, std::size_t* got);
+// Closes a file that OpenToRead opened (never standard input).
+void CloseFile(FileHandle file);
 
 // Whether records written to standard output would land on a terminal.
 bool StandardOutputIsATerminal();
-
-// Makes `stream` pass bytes unchanged (no line-end translation).
-void UseBinaryMode(std::FILE* stream);
+// From here on, standard output passes bytes unchanged; until then it is
+// text, with the system's line ends (on Windows, CR LF).
+void UseBinaryStandardOutput();
+// Writes all of `bytes` to standard output.
+SystemError WriteStandardOutput(const char* bytes, std::size_t size);
+// Writes `bytes` to standard error, as text; a failure there has nowhere
+// to be said.
+void WriteStandardError(const char* bytes, std::size_t size);
 
 enum class Sameness {
   kDifferent,
   kSame,
-  kUnknown,  // `stream`'s file could not be looked at; errno says why
+  kUnknown,  // the file read could not be looked at; `error` says why
 };
-// Whether `path` names the file that `stream` reads: the same file
-// whatever name reaches it. A name that does not exist, or that cannot be
-// looked at, is not the same file.
-Sameness IsSameFile(std::FILE* stream, const char* path);
+// Whether `path` names the file that `file` reads: the same file whatever
+// name reaches it. A name that does not exist, or that cannot be looked
+// at, is not the same file.
+Sameness IsSameFile(FileHandle file, const char* path, SystemError* error);
 
 // Whether `path` names a file that holds at least one byte.
 bool HoldsBytes(const char* path);
+
+// A replace, from its start to its end: the old file as it was looked at,
+// the new file beside it that takes the records.
+struct Replacement {
+  const char* path = nullptr;
+  FileHandle file = kNoFile;  // the new file
+  char* temporary = nullptr;  // its name, in memory of this layer
+};
+
+// Each step of a replace that can refuse or fail; the words for each are
+// the rules' (replace_rules.h).
+enum class ReplaceStep {
+  kLookAtIt,           // the name could not be looked at
+  kIsSymbolicLink,     // refused: a symbolic link
+  kIsLink,             // refused: a link of another kind (Windows)
+  kIsDirectory,        // refused
+  kIsNotARegularFile,  // refused: a device, a FIFO, a socket
+  kHasOtherNames,      // refused: `names` hard links
+  kOpenTheOldFile,     // to read what it has
+  kLookAtTheOldFile,
+  kOldFileChanged,  // refused: it changed while it was looked at
+  kMakeTheNewFile,
+  kLookAtTheNewFile,
+  kGiveTheOwner,
+  kListOldAttributes,
+  kListNewAttributes,
+  kReadOldAttribute,  // `attribute` names it
+  kReadNewAttribute,
+  kGiveAttribute,
+  kTakeAttribute,
+  kSetPermissions,
+  kWriteTheNewFile,
+  kSyncTheNewFile,
+  kRename,
+  kMove,              // the rename, on Windows
+  kSyncTheDirectory,  // after the rename: the file is replaced, not durably
+};
+
+struct ReplaceFailure {
+  ReplaceStep step = ReplaceStep::kLookAtIt;
+  SystemError error;                // none for a refusal
+  unsigned long long names = 0;     // kHasOtherNames
+  const char* attribute = nullptr;  // the attribute steps, ended by a zero byte
+};
+
+// Looks at `path`, which must be a regular file of one name or not exist,
+// makes the new file beside it and gives it what the old one has (owner,
+// group, permissions, extended attributes) or, for a new name, what the
+// process makes files with. On false, `failure` says why, and nothing is
+// left behind. From here until the replace ends, an interrupt, a hang-up
+// or a termination removes the new file.
+bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure* failure);
+// Appends `bytes` to the new file.
+bool WriteReplacement(Replacement* replacement, const char* bytes, std::size_t size,
+                      ReplaceFailure* failure);
+
+enum class ReplaceEnd {
+  kDone,
+  kFailed,             // the file is as it was, and the new one is gone
+  kDoneButNotDurable,  // replaced; its directory could not be synced
+};
+// Puts the new file on disk and renames it over the old one.
+ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure);
+// Removes the new file: the old one stays as it was.
+void AbandonReplace(Replacement* replacement);
+
+}  // namespace writer_system

@@ -1,11 +1,9 @@
 // Reading the record writer's command line.
 #include "writer/run/command_line.h"
 
-#include <cstdio>
-#include <string>
 #include <string_view>
 
-#include "writer/form/messages.h"
+#include "writer/run/say.h"
 
 const char kUsage[] =
     "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
@@ -56,13 +54,24 @@ const char kUsage[] =
     "  3  --dump: the event file ends in a partial record, which was not dumped\n"
     "\n";
 
-
 namespace {
 
+// Says what is wrong with the command line: `what`, the name in it (if
+// any) and the rest, and where to look.
+void Refuse(std::string_view what, std::string_view name = {}, std::string_view rest = {}) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, what);
+  if (name.data() != nullptr) PutName(&message, name);
+  Put(&message, rest);
+  Put(&message, " (see ");
+  Put(&message, kName);
+  Put(&message, " --help)");
+  EndMessage(&message);
+}
 
-// Says what is wrong with the command line.
-void Refuse(const std::string& message) {
-  (void)std::fprintf(stderr, "%s: %s (see %s --help)\n", kName, message.c_str(), kName);
+bool BeginsWith(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
 }
 
 enum class OutputOption {
@@ -83,10 +92,10 @@ OutputOption TakeOutput(int argc, char** argv, int* i, Arguments* arguments) {
   if (argument == kShort || argument == kLong) {
     form = argument;
     if (*i + 1 < argc) name = argv[++*i];
-  } else if (argument.substr(0, kLong.size() + 1) == "--output=") {
+  } else if (BeginsWith(argument, "--output=")) {
     form = kLong;
     name = argv[*i] + kLong.size() + 1;
-  } else if (argument.substr(0, kShort.size()) == kShort) {
+  } else if (BeginsWith(argument, kShort)) {
     form = kShort;
     name = argv[*i] + kShort.size();
   } else {
@@ -97,13 +106,12 @@ OutputOption TakeOutput(int argc, char** argv, int* i, Arguments* arguments) {
     return OutputOption::kRefused;
   }
   if (name == nullptr || name[0] == '\0') {
-    Refuse(std::string(form) + " needs a file name");
+    Refuse(form, {}, " needs a file name");
     return OutputOption::kRefused;
   }
   arguments->output = name;
   return OutputOption::kTaken;
 }
-
 
 }  // namespace
 
@@ -140,12 +148,12 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
         case OutputOption::kRefused: return 2;
       }
       if (argument.size() > 1 && argument[0] == '-') {
-        Refuse("unknown option " + QuoteName(argument));
+        Refuse("unknown option ", argument);
         return 2;
       }
     }
     if (arguments->schedule != nullptr) {
-      Refuse("a second schedule " + QuoteName(argument) + ": give one at most");
+      Refuse("a second schedule ", argument, ": give one at most");
       return 2;
     }
     arguments->schedule = argv[i];

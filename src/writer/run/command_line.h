@@ -14,9 +14,6 @@ struct Arguments {
 // The usage text, up to the line that sends its reader further.
 extern const char kUsage[];
 
-// The program's name, as its messages begin.
-inline constexpr char kName[] = "quorvel-make-events";
-
 // Reads the command line into `arguments`; returns 0, or the exit status
 // after saying what is wrong.
 int ParseArguments(int argc, char** argv, Arguments* arguments);

@@ -2,64 +2,90 @@
 // time.
 #include "writer/run/dump_events.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string>
+#include <cstddef>
 
 #include "events/event_record.h"
 #include "writer/form/dump_line.h"
+#include "writer/run/say.h"
 
 namespace {
 
-// Whole records a read; the text of as many lines fits in the output block.
-constexpr std::size_t kRecordsPerRead = 3449;  // 65531 bytes
+using writer_system::kRecordsPerBlock;
 
-void Say(std::FILE* messages, std::string_view program, const std::string& message) {
-  (void)std::fprintf(messages, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-                     message.c_str());
+// Whole records a read; the text of as many lines, and the heading, fit in
+// the output block.
+char records[kRecordsPerBlock * kEventRecordSize];
+char lines[kFormattedHeading.size() + kRecordsPerBlock * kLongestFormattedLine];
+
+// Fills `records` from `events`, to its end or to the end of the file.
+writer_system::SystemError FillBlock(writer_system::FileHandle events, std::size_t* got) {
+  *got = 0;
+  while (*got < sizeof records) {
+    std::size_t read = 0;
+    const writer_system::SystemError error =
+        writer_system::ReadBytes(events, records + *got, sizeof records - *got, &read);
+    if (writer_system::Failed(error)) return error;
+    if (read == 0) break;
+    *got += read;
+  }
+  return {};
 }
 
-char records[kRecordsPerRead * kEventRecordSize];
-char lines[kRecordsPerRead * kLongestFormattedLine];
-
-bool WriteAll(std::FILE* text, const char* bytes, std::size_t size) {
-  return std::fwrite(bytes, 1, size, text) == size;
+bool WriteLines(std::size_t size) {
+  const writer_system::SystemError error = writer_system::WriteStandardOutput(lines, size);
+  if (!writer_system::Failed(error)) return true;
+  SayFailure("writing standard output", error);
+  return false;
 }
 
 }  // namespace
 
-Dump DumpEventFile(std::FILE* events, std::string_view shown_name, std::FILE* text,
-                   std::FILE* messages, std::string_view program) {
-  const auto write_failed = [&] {
-    Say(messages, program, std::string("writing standard output: ") + std::strerror(errno));
-    return Dump::kWriteFailed;
-  };
-  if (!WriteAll(text, kFormattedHeading.data(), kFormattedHeading.size())) return write_failed();
+Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
+  // The heading goes out with the first block's lines.
+  std::size_t size = kFormattedHeading.size();
+  for (std::size_t i = 0; i < size; ++i) lines[i] = kFormattedHeading[i];
   unsigned long long offset = 0;  // of the first byte of `records`
   while (true) {
-    const std::size_t got = std::fread(records, 1, sizeof records, events);
-    if (got < sizeof records && std::ferror(events) != 0) {
-      Say(messages, program, "reading " + std::string(shown_name) + ": " + std::strerror(errno));
+    std::size_t got = 0;
+    if (const writer_system::SystemError error = FillBlock(events, &got);
+        writer_system::Failed(error)) {
+      // What was made of the file so far is handed over first.
+      (void)writer_system::WriteStandardOutput(lines, size);
+      Message message;
+      BeginMessage(&message);
+      Put(&message, "reading ");
+      PutFileName(&message, name);
+      Put(&message, ": ");
+      PutSystemError(&message, error);
+      EndMessage(&message);
       return Dump::kReadFailed;
     }
     const std::size_t whole = got / kEventRecordSize;
-    std::size_t size = 0;
     for (std::size_t i = 0; i < whole; ++i) {
       EventRecord record;
-      std::memcpy(&record, records + i * kEventRecordSize, kEventRecordSize);
+      const char* const bytes = records + i * kEventRecordSize;
+      auto* const into = reinterpret_cast<char*>(&record);
+      for (std::size_t b = 0; b < kEventRecordSize; ++b) into[b] = bytes[b];
       size += FormatScheduleLine(record, lines + size);
     }
-    if (!WriteAll(text, lines, size)) return write_failed();
+    if (!WriteLines(size)) return Dump::kWriteFailed;
+    size = 0;
     offset += whole * kEventRecordSize;
-    // fread gives less than it was asked for only at the end of the file.
     if (got < sizeof records) {
-      if (std::fflush(text) != 0) return write_failed();
       const std::size_t rest = got - whole * kEventRecordSize;
       if (rest == 0) return Dump::kDone;
-      Say(messages, program,
-          std::string(shown_name) + " ends in a partial record: " + std::to_string(rest) +
-              (rest == 1 ? " byte" : " bytes") + " at offset " + std::to_string(offset) +
-              ", not in the text (a record has " + std::to_string(kEventRecordSize) + ")");
+      Message message;
+      BeginMessage(&message);
+      PutFileName(&message, name);
+      Put(&message, " ends in a partial record: ");
+      PutNumber(&message, rest);
+      Put(&message, rest == 1 ? " byte" : " bytes");
+      Put(&message, " at offset ");
+      PutNumber(&message, offset);
+      Put(&message, ", not in the text (a record has ");
+      PutNumber(&message, kEventRecordSize);
+      Put(&message, ")");
+      EndMessage(&message);
       return Dump::kPartialRecord;
     }
   }

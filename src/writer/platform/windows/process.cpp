@@ -1,63 +1,63 @@
-// quorvel-make-events on Windows: binary streams, a console told from
-// other character devices (NUL, a serial port), a file known by its
-// volume and file index.
+// The record writer's process on Windows: memory from the C library's
+// allocator, the C library's words for its error numbers and the
+// system's for its own codes, and a console's interrupt and close turned
+// into the removal of the new file of a replace that has not ended.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "writer/platform/windows/new_file.h"
 #include "writer/platform/writer_system.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
+namespace writer_system {
 
 // The zip holds no manual pages; its README.TXT has the writer's part.
 const char kFurtherReading[] = "See README.TXT, which comes with this program.";
 
-void PrepareProcess() {}
-
-bool StandardOutputIsATerminal() {
-  // _isatty is true for every character device, NUL among them; only a
-  // console answers GetConsoleMode.
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  return output != nullptr && output != INVALID_HANDLE_VALUE &&
-         GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0;
-}
-
-void UseBinaryMode(std::FILE* stream) {
-  // Records hold bytes 10 and 13, which text mode would change.
-  (void)_setmode(_fileno(stream), _O_BINARY);
-}
-
 namespace {
 
-bool IdentityOf(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
-  return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, identity) != 0;
+// Marks the new file of an unended replace to go when its handle closes,
+// as it does when the process ends; the console's own handling then ends
+// the process.
+BOOL WINAPI RemoveNewFile(DWORD) {
+  MarkNewFileForRemoval();
+  return FALSE;
 }
 
 }  // namespace
 
-Sameness IsSameFile(std::FILE* stream, const char* path) {
-  BY_HANDLE_FILE_INFORMATION read{};
-  // A pipe or a device has no identity to compare, and is no file to
-  // replace either.
-  if (!IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &read)) {
-    return Sameness::kDifferent;
+void PrepareProcess() { (void)SetConsoleCtrlHandler(RemoveNewFile, TRUE); }
+
+void* AllocateMemory(std::size_t size) { return malloc(size); }
+void* ResizeMemory(void* memory, std::size_t size) { return realloc(memory, size); }
+void FreeMemory(void* memory) { free(memory); }
+
+std::size_t SystemErrorText(const SystemError& error, char* text, std::size_t room) {
+  if (error.family == kCLibraryError) {
+    const char* const words = strerror(error.number);
+    std::size_t size = 0;
+    while (size < room && words[size] != '\0') {
+      text[size] = words[size];
+      ++size;
+    }
+    return size;
   }
-  // No access asked: the identity needs none. Backup semantics let a
-  // directory be opened too.
-  const HANDLE named_file =
-      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  BY_HANDLE_FILE_INFORMATION named{};
-  const bool known = IdentityOf(named_file, &named);
-  if (named_file != INVALID_HANDLE_VALUE) CloseHandle(named_file);
-  return known && read.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-                 read.nFileIndexHigh == named.nFileIndexHigh &&
-                 read.nFileIndexLow == named.nFileIndexLow
-             ? Sameness::kSame
-             : Sameness::kDifferent;
+  char words[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(error.number), 0, words, sizeof words, nullptr);
+  while (length > 0 && (words[length - 1] == '\r' || words[length - 1] == '\n' ||
+                        words[length - 1] == '.' || words[length - 1] == ' ')) {
+    --length;
+  }
+  if (length == 0) {
+    length = static_cast<DWORD>(
+        snprintf(words, sizeof words, "error %lu", static_cast<unsigned long>(error.number)));
+  }
+  std::size_t size = length < room ? length : room;
+  for (std::size_t i = 0; i < size; ++i) text[i] = words[i];
+  return size;
 }
 
-bool HoldsBytes(const char* path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  return GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0 &&
-         (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
-}
+}  // namespace writer_system

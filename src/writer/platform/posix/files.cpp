@@ -1,0 +1,86 @@
+// The record writer's files on POSIX: descriptors read and written as they
+// are, a terminal told by isatty, a file known by its device and inode.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "writer/platform/writer_system.h"
+
+namespace writer_system {
+
+namespace {
+
+SystemError LastError() { return {errno, 0}; }
+
+}  // namespace
+
+FileHandle StandardInput() { return STDIN_FILENO; }
+
+SystemError OpenToRead(const char* name, FileHandle* file) {
+  const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+  if (descriptor == -1) return LastError();
+  *file = descriptor;
+  return {};
+}
+
+SystemError ReadBytes(FileHandle file, char* bytes, std::size_t room, std::size_t* got) {
+  while (true) {
+    const ssize_t read_bytes = read(static_cast<int>(file), bytes, room);
+    if (read_bytes >= 0) {
+      *got = static_cast<std::size_t>(read_bytes);
+      return {};
+    }
+    if (errno != EINTR) return LastError();
+  }
+}
+
+void CloseFile(FileHandle file) { (void)close(static_cast<int>(file)); }
+
+bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void UseBinaryStandardOutput() {}
+
+namespace {
+
+SystemError WriteAll(int descriptor, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written == -1 && errno == EINTR) continue;
+    if (written == -1) return LastError();
+    if (written == 0) return {EIO, 0};
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
+  return WriteAll(STDOUT_FILENO, bytes, size);
+}
+
+void WriteStandardError(const char* bytes, std::size_t size) {
+  (void)WriteAll(STDERR_FILENO, bytes, size);
+}
+
+Sameness IsSameFile(FileHandle file, const char* path, SystemError* error) {
+  struct stat read_file {};
+  struct stat named {};
+  if (fstat(static_cast<int>(file), &read_file) != 0) {
+    *error = LastError();
+    return Sameness::kUnknown;
+  }
+  return stat(path, &named) == 0 && read_file.st_dev == named.st_dev &&
+                 read_file.st_ino == named.st_ino
+             ? Sameness::kSame
+             : Sameness::kDifferent;
+}
+
+bool HoldsBytes(const char* path) {
+  struct stat named {};
+  return stat(path, &named) == 0 && named.st_size > 0;
+}
+
+}  // namespace writer_system

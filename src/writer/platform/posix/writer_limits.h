@@ -1,0 +1,18 @@
+// The sizes that memory sets for the record writer on this system: the
+// portable code's buffers are of these sizes, fixed, whatever the schedule.
+#pragma once
+
+#include <cstddef>
+
+namespace writer_system {
+
+// The longest line a schedule may hold, its line end not counted. A longer
+// one is refused and ends the reading: a text that long is not a schedule.
+inline constexpr std::size_t kLongestScheduleLine = 65536;
+// Bytes of a schedule's text read at a time: four times a block of records'
+// lines, so that -o makes fewer calls for them than --dump does.
+inline constexpr std::size_t kTextBlockSize = 262144;
+// Records read at a time by --dump, and written at a time to a new file.
+inline constexpr std::size_t kRecordsPerBlock = 3449;  // 65531 bytes
+
+}  // namespace writer_system

@@ -1,0 +1,85 @@
+// Writing the record writer's messages to standard error.
+#include "writer/run/say.h"
+
+namespace {
+
+// Writes what the message holds so far, and empties its buffer.
+void Flush(Message* message) {
+  writer_system::WriteStandardError(message->text.bytes, message->text.size);
+  message->text.size = 0;
+}
+
+// Makes room for `size` bytes, writing what is there when they would not fit.
+void MakeRoom(Message* message, std::size_t size) {
+  if (kMessageCapacity - message->text.size < size) Flush(message);
+}
+
+}  // namespace
+
+void BeginMessage(Message* message) {
+  message->text.size = 0;
+  Put(message, kName);
+  Put(message, ": ");
+}
+
+void Put(Message* message, std::string_view text) {
+  while (!text.empty()) {
+    MakeRoom(message, text.size() < kMessageCapacity ? text.size() : kMessageCapacity);
+    const std::size_t room = kMessageCapacity - message->text.size;
+    const std::size_t piece = text.size() < room ? text.size() : room;
+    AppendText(&message->text, {text.data(), piece});
+    text = {text.data() + piece, text.size() - piece};
+  }
+}
+
+void PutNumber(Message* message, unsigned long long number) {
+  MakeRoom(message, 20);
+  AppendNumber(&message->text, number);
+}
+
+void PutName(Message* message, std::string_view name) {
+  Put(message, "\"");
+  for (std::size_t at = 0; at < name.size();) {
+    MakeRoom(message, kLongestShownSequence);
+    at = AppendShownSequence(&message->text, name, at, EscapedBytes::kControl);
+  }
+  Put(message, "\"");
+}
+
+void PutFileName(Message* message, const char* name) {
+  if (name == nullptr) {
+    Put(message, "standard input");
+    return;
+  }
+  std::size_t size = 0;
+  while (name[size] != '\0') ++size;
+  PutName(message, {name, size});
+}
+
+void PutSystemError(Message* message, const writer_system::SystemError& error) {
+  // The system's words are a line at most.
+  MakeRoom(message, 256);
+  message->text.size += writer_system::SystemErrorText(
+      error, message->text.bytes + message->text.size, kMessageCapacity - message->text.size);
+}
+
+void EndMessage(Message* message) {
+  Put(message, "\n");
+  Flush(message);
+}
+
+void Say(std::string_view text) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, text);
+  EndMessage(&message);
+}
+
+void SayFailure(std::string_view what, const writer_system::SystemError& error) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, what);
+  Put(&message, ": ");
+  PutSystemError(&message, error);
+  EndMessage(&message);
+}

@@ -1,0 +1,38 @@
+// Where the record writer's messages go: standard error, each on a line
+// of its own that begins with the program's name. A message is put
+// together piece by piece, and written as its buffer fills and at its end,
+// so that a name of any length is shown whole.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "writer/form/messages.h"
+#include "writer/platform/writer_system.h"
+
+// The program's name, as its messages begin.
+inline constexpr char kName[] = "quorvel-make-events";
+
+struct Message {
+  MessageText text;
+};
+
+// Begins a message: the program's name and ": ".
+void BeginMessage(Message* message);
+void Put(Message* message, std::string_view text);
+void PutNumber(Message* message, unsigned long long number);
+// A name from the command line: whole, between quotation marks, with
+// nothing in it that could act on the terminal.
+void PutName(Message* message, std::string_view name);
+// The schedule's or event file's name as messages show it: `name`, or
+// "standard input" for none.
+void PutFileName(Message* message, const char* name);
+// The system's words for `error`.
+void PutSystemError(Message* message, const writer_system::SystemError& error);
+// Ends the line and writes what is left of it.
+void EndMessage(Message* message);
+
+// A whole message of one piece: the program's name, `text` and the line end.
+void Say(std::string_view text);
+// "WHAT: " and the system's words for `error`, as one message.
+void SayFailure(std::string_view what, const writer_system::SystemError& error);
