@@ -133,9 +133,9 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
     }
     first_block = false;
     while (at < got) {
-      std::size_t end = at;
-      while (end < got && block[end] != '\n') ++end;
-      const bool line_ends = end < got;
+      const std::size_t line_feed = std::string_view(block + at, got - at).find('\n');
+      const bool line_ends = line_feed != std::string_view::npos;
+      const std::size_t end = line_ends ? at + line_feed : got;
       const std::size_t piece = end - at;
       if (pending_size + piece > kLongestScheduleLine) {
         // Said whatever came before: the line that ends the reading is
