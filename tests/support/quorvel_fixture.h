@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/event_writer.h"
 #include "support/child_process.h"
+#include "support/event_writer.h"
 #include "support/scratch_files.h"
 #include "support/shared_cases.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/event_writer.h"
 #include "model/expected_output.h"
+#include "support/event_writer.h"
 
 namespace quorvel_test {
 
