@@ -229,6 +229,15 @@ int ReadSchedule(const char* name, std::FILE* file, RecordBytes* records) {
 // --dump: the event file named `name`, or standard input, as schedule text
 // on standard output; returns the exit status.
 int DumpEvents(const char* name) {
+  // Records are binary: typed at a keyboard they are never what is meant,
+  // and the run would wait in silence for them.
+  if (name == nullptr && StandardInputIsATerminal()) {
+    (void)std::fprintf(stderr,
+                       "%s: standard input is a terminal; --dump reads the records of an event "
+                       "file: name it (%s --dump events.ra)\n",
+                       kName, kName);
+    return 2;
+  }
   std::FILE* file = nullptr;
   if (const int status = OpenSchedule(name, &file); status != 0) return status;
   // The same text on every system: its lines end in LF alone.

@@ -18,6 +18,8 @@ void PrepareProcess() {
 
 bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) == 1; }
+
 void UseBinaryMode(std::FILE*) {}
 
 Sameness IsSameFile(std::FILE* stream, const char* path) {

@@ -16,6 +16,9 @@ void PrepareProcess();
 // Whether records written to standard output would land on a terminal.
 bool StandardOutputIsATerminal();
 
+// Whether standard input is a terminal, where nobody types records.
+bool StandardInputIsATerminal();
+
 // Makes `stream` pass bytes unchanged (no line-end translation).
 void UseBinaryMode(std::FILE* stream);
 

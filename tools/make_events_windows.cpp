@@ -12,14 +12,22 @@ const char kFurtherReading[] = "See README.TXT, which comes with this program.";
 
 void PrepareProcess() {}
 
-bool StandardOutputIsATerminal() {
-  // _isatty is true for every character device, NUL among them; only a
-  // console answers GetConsoleMode.
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// _isatty is true for every character device, NUL among them; only a
+// console answers GetConsoleMode.
+bool IsConsole(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
-  return output != nullptr && output != INVALID_HANDLE_VALUE &&
-         GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
+
+}  // namespace
+
+bool StandardOutputIsATerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StandardInputIsATerminal() { return IsConsole(STD_INPUT_HANDLE); }
 
 void UseBinaryMode(std::FILE* stream) {
   // Records hold bytes 10 and 13, which text mode would change.
