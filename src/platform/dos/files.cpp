@@ -52,7 +52,7 @@ CallResult PutPointerBack(NativeFile file) {
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
+CallResult OpenToRead(const char* path, NativeFile* file) {
   // Read and write, compatibility sharing: a read-only file fails here.
   dos::Registers registers;
   registers.ax = kOpenReadWriteCompatibility;

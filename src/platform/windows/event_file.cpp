@@ -25,7 +25,7 @@ bool IsEndOfInput(DWORD error) { return error == ERROR_HANDLE_EOF || error == ER
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
+CallResult OpenToRead(const char* path, NativeFile* file) {
   // Read and write access with both shared, the nearest Windows has to the
   // host system's own way of opening its files: a writer that shares the
   // file does not keep the program out, and the program does not keep it
