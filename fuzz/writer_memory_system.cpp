@@ -63,6 +63,7 @@ SystemError ReadBytes(FileHandle, char* bytes, std::size_t room, std::size_t* go
 
 void CloseFile(FileHandle) {}
 bool StandardOutputIsATerminal() { return false; }
+bool StandardInputIsATerminal() { return false; }
 void UseBinaryStandardOutput() {}
 
 SystemError WriteStandardOutput(const char* bytes, std::size_t size) {

@@ -109,9 +109,10 @@ class MakeEventsTest : public testing::Test {
 
   // Runs the tool on `input` with every signal at its default action and
   // none blocked, as a shell leaves them. Standard output goes to
-  // `stdout_fd`, or to a file whose bytes come back in `out`.
+  // `stdout_fd`, or to a file whose bytes come back in `out`; standard
+  // input comes from `stdin_fd`, or from a file that holds `input`.
   ToolRun Run(const std::vector<std::string>& arguments, const std::string& input,
-              int stdout_fd = -1) {
+              int stdout_fd = -1, int stdin_fd = -1) {
     ToolRun run;
     const std::string in_path = directory_ + "/in";
     const std::string out_path = directory_ + "/out";
@@ -120,7 +121,7 @@ class MakeEventsTest : public testing::Test {
       ADD_FAILURE() << "cannot write " << in_path;
       return run;
     }
-    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = stdin_fd != -1 ? stdin_fd : open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = stdout_fd != -1
                         ? stdout_fd
                         : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -159,7 +160,7 @@ class MakeEventsTest : public testing::Test {
             : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(in);
+    if (stdin_fd == -1) close(in);
     if (stdout_fd == -1) close(out);
     close(err);
     if (spawned != 0) {
@@ -366,6 +367,25 @@ TEST_F(MakeEventsTest, RecordsAreNeverWrittenToATerminal) {
                          "to a file (quorvel-make-events -o events.ra SCHEDULE)\n");
   // The child has ended: anything it wrote is on its way to the master.
   EXPECT_EQ(TerminalShows(terminal, 1, 200), "");
+  CloseTerminal(terminal);
+}
+
+// Nobody types records at a keyboard: without a file, --dump would wait
+// in silence for them.
+TEST_F(MakeEventsTest, DumpRefusesATerminalAsItsInput) {
+  Terminal terminal = OpenTerminal();
+  ASSERT_NE(terminal.slave, -1);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--dump"}, std::vector<std::string>{"--dump", "-"}}) {
+    SCOPED_TRACE(arguments.back());
+    const ToolRun run = Run(arguments, "", -1, terminal.slave);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, kName +
+                           "standard input is a terminal; --dump reads the records of an event "
+                           "file: name it (quorvel-make-events --dump events.ra)\n");
+  }
   CloseTerminal(terminal);
 }
 

@@ -86,7 +86,14 @@ TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
       {"1 a 0 0 0 21.12.2026", "last run: \"21.12.2026\" has 10 bytes: expected at most 8"},
       {"1 \"a b c d\" 0 0 0 b", "start time: \"a b c d\" has 7 bytes: expected at most 5"},
       // Quotation marks.
-      {"1 \"ab 0 0 0 b", "start time: \"ab 0 0 0 b: expected a closing \""},
+      // An unclosed mark: where it is, never the rest of the line with one
+      // mark too few. Its column counts from 1, blanks before it included.
+      {"1 \"ab 0 0 0 b", "start time: the quotation mark at column 3: its closing quotation mark "
+                         "is missing"},
+      {"1\t  \"a\"\\x41\"b 0 0 0 c",
+       "start time: the quotation mark at column 12: its closing quotation mark is missing"},
+      {"1 a 0 0 0 \"21.12.26",
+       "last run: the quotation mark at column 11: its closing quotation mark is missing"},
       {"1 \"ab\"c 0 0 0 b", "start time: \"ab\"c: expected a blank after the closing \""},
       // Too few fields, and too many.
       {"1", "start time" + six},
@@ -156,7 +163,7 @@ TEST(ScheduleTextTest, ErrorsShowTheLineEscapedAndCut) {
        "after the last run: \"" + std::string(40, 'c') +
            "\"...: expected the end of the line or a comment (#)"},
       {"a long unclosed text", "1 \"" + std::string(50, 'd'),
-       "start time: \"" + std::string(39, 'd') + "...: expected a closing \""},
+       "start time: the quotation mark at column 3: its closing quotation mark is missing"},
       {"a NUL after a closing mark", "1 \"a\"\0 0 0 0 b"s,
        "start time: \"a\"\\x00: expected a blank after the closing \""},
   };

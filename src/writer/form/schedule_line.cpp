@@ -187,7 +187,15 @@ bool TakeField(std::string_view line, std::size_t* at, std::string_view name, Ra
   while (end < line.size()) {
     if (line[end] == '"') {
       const std::size_t close = line.find('"', end + 1);
-      if (close == std::string_view::npos) return fail(Slice(line, begin), "expected a closing \"");
+      if (close == std::string_view::npos) {
+        // The rest of the line would be shown with one mark too few, which
+        // reads as a message of unbalanced quotes: the column says where.
+        AppendText(error, name);
+        AppendText(error, ": the quotation mark at column ");
+        AppendNumber(error, end + 1);
+        AppendText(error, ": its closing quotation mark is missing");
+        return false;
+      }
       end = close + 1;
       after_quote = true;
     } else if (line[end] == '\\') {

@@ -60,6 +60,8 @@ void CloseFile(FileHandle file);
 
 // Whether records written to standard output would land on a terminal.
 bool StandardOutputIsATerminal();
+// Whether standard input is a terminal, where nobody types records.
+bool StandardInputIsATerminal();
 // From here on, standard output passes bytes unchanged; until then it is
 // text, with the system's line ends (on Windows, CR LF).
 void UseBinaryStandardOutput();

@@ -70,6 +70,13 @@ int Print(std::string_view first, std::string_view second, std::string_view thir
 // --dump: the event file named `name`, or standard input, as schedule text
 // on standard output; returns the exit status.
 int DumpEvents(const char* name) {
+  // Records are binary: typed at a keyboard they are never what is meant,
+  // and the run would wait in silence for them.
+  if (name == nullptr && writer_system::StandardInputIsATerminal()) {
+    Say("standard input is a terminal; --dump reads the records of an event file: name it "
+        "(quorvel-make-events --dump events.ra)");
+    return 2;
+  }
   FileHandle file = writer_system::kNoFile;
   if (const int status = OpenSchedule(name, &file); status != 0) return status;
   // The same text on every system: its lines end in LF alone.

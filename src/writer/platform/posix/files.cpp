@@ -39,6 +39,8 @@ void CloseFile(FileHandle file) { (void)close(static_cast<int>(file)); }
 
 bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) == 1; }
+
 void UseBinaryStandardOutput() {}
 
 namespace {

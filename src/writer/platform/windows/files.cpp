@@ -60,14 +60,22 @@ SystemError ReadBytes(FileHandle file, char* bytes, std::size_t room, std::size_
 
 void CloseFile(FileHandle file) { (void)_close(static_cast<int>(file)); }
 
-bool StandardOutputIsATerminal() {
-  // _isatty is true for every character device, NUL among them; only a
-  // console answers GetConsoleMode.
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// _isatty is true for every character device, NUL among them; only a
+// console answers GetConsoleMode.
+bool IsConsole(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
-  return output != nullptr && output != INVALID_HANDLE_VALUE &&
-         GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
+
+}  // namespace
+
+bool StandardOutputIsATerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StandardInputIsATerminal() { return IsConsole(STD_INPUT_HANDLE); }
 
 void UseBinaryStandardOutput() { (void)_setmode(1, _O_BINARY); }
 
