@@ -88,8 +88,9 @@ TEST(ScheduleTextTest, WrongLinesNameTheFieldAndWhatWasExpected) {
       // Quotation marks.
       // An unclosed mark: where it is, never the rest of the line with one
       // mark too few. Its column counts from 1, blanks before it included.
-      {"1 \"ab 0 0 0 b", "start time: the quotation mark at column 3: its closing quotation mark "
-                         "is missing"},
+      {"1 \"ab 0 0 0 b",
+       "start time: the quotation mark at column 3: its closing quotation mark "
+       "is missing"},
       {"1\t  \"a\"\\x41\"b 0 0 0 c",
        "start time: the quotation mark at column 12: its closing quotation mark is missing"},
       {"1 a 0 0 0 \"21.12.26",
