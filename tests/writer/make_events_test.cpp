@@ -1296,6 +1296,15 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
           EXPECT_EQ(run.err.substr(0, start.size()), start);
           EXPECT_NE(run.err.find(": Input/output error: nothing written\n"), std::string::npos)
               << run.err;
+          // The calls that one step of the replace alone makes say it.
+          const std::map<Call, std::string> words = {
+              {fault_injection::kRename, "cannot rename the new file over it"},
+              {fault_injection::kFchmod, "cannot set the new file's permissions"},
+              {fault_injection::kFchown, "cannot give the new file the owner and group of the old"},
+              {fault_injection::kFsync, "cannot write the new file to disk"}};
+          if (const auto said = words.find(call); said != words.end()) {
+            EXPECT_EQ(run.err, start + said->second + ": Input/output error: nothing written\n");
+          }
           EXPECT_EQ(StateOf(target), old);
         }
       }
@@ -1326,6 +1335,24 @@ TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
   err += kName + "24995 more wrong lines, not shown one by one\n" + kName + "nothing written\n";
   EXPECT_EQ(run.err, err);
   EXPECT_EQ(run.out, "");
+  // A handful exactly: each is shown, and there is no rest to count.
+  const ToolRun five = Run({}, schedule.substr(0, 5 * 14));
+  EXPECT_EQ(five.status, 2);
+  EXPECT_EQ(five.err, err.substr(0, err.find(kName + "24995")) + kName + "nothing written\n");
+}
+
+// The longest line a schedule may hold is 65536 bytes, its line end not
+// counted: one byte more ends the reading.
+TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
+  const std::string longest = "1 a 0 0 0 b" + std::string(65536 - 11, ' ');
+  const ToolRun taken = Run({}, longest + "\n");
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(taken.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
+  const ToolRun refused = Run({}, longest + " \n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, kName +
+                             "line 1: longer than 65536 bytes: the schedule is read no further\n" +
+                             kName + "nothing written\n");
 }
 
 TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
@@ -1406,6 +1433,10 @@ TEST_F(MakeEventsTest, FileNamesShowNoByteATerminalActsOn) {
   }
   const ToolRun run = Run({"\x9B\xFF"}, "");
   EXPECT_EQ(run.err, kName + "cannot open \"\\x9B\\xFF\": No such file or directory\n");
+  // What a terminal shows as letters is shown as it is, whole.
+  const std::string letters = "\xC3\xA9t\xC3\xA9-" + std::string(200, 'n');
+  const ToolRun named = Run({letters}, "");
+  EXPECT_EQ(named.err, kName + "cannot open \"" + letters + "\": No such file or directory\n");
 }
 
 // Memory runs out: the tool says so and ends 1, never by a signal, and the
