@@ -19,6 +19,9 @@
 # top-level CMakeLists.txt). Windows objects, never so optimised, are read
 # with nm.
 set(allowed "^_?(memcpy|memmove|memset|memcmp|memchr|strlen|__main)$")
+# And the table of a position-independent program, which the linker makes
+# (on 32-bit x86 and ARM).
+string(APPEND allowed "|^_GLOBAL_OFFSET_TABLE_$")
 # symbols(OUT KIND FILE): the symbols FILE defines (KIND DEFINED) or needs
 # (KIND UNDEFINED).
 function(symbols out kind file)
