@@ -239,6 +239,7 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
   // Wine's fault at a process's end (the process ends with SIGSEGV when
   // another of its threads is in a call to the Wine server).
   const ULONGLONG deadline = GetTickCount64() + kRunBoundMilliseconds;
+  if (options.while_running) options.while_running(deadline);
   std::string piped;
   if (options.output == Output::kPipe) ReadPipeUntil(pipe_reader.handle, deadline, &piped);
   const ULONGLONG now = GetTickCount64();

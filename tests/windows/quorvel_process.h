@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ struct RunOptions {
   Output output = Output::kFile;
   std::string program = QUORVEL_BINARY;  // the program to run
   std::string input;                     // a file for standard input; NUL when empty
+  // What the test does on its one thread once the program has started and
+  // before its end is waited for, given the run's deadline (of
+  // GetTickCount64), which it must keep to: to serve a pipe, say.
+  std::function<void(ULONGLONG deadline)> while_running;
 };
 
 // Options for a run with `environment` and nothing else changed.
