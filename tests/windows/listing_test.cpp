@@ -151,59 +151,18 @@ TEST_F(ListingTest, AReadOnlyFileFailsLikeAMissingOne) {
   EXPECT_EQ(run.out, kReadError);
 }
 
-// Waits for `overlapped`'s call on `handle` until `deadline` (of
-// GetTickCount64); false when it failed or did not end in time, and then
-// it is cancelled, for its buffer must outlive it.
-bool FinishOverlapped(HANDLE handle, OVERLAPPED* overlapped, ULONGLONG deadline) {
-  const ULONGLONG now = GetTickCount64();
-  const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-  DWORD count = 0;
-  if (WaitForSingleObject(overlapped->hEvent, left) == WAIT_OBJECT_0) {
-    return GetOverlappedResult(handle, overlapped, &count, FALSE) != 0;
-  }
-  CancelIo(handle);
-  GetOverlappedResult(handle, overlapped, &count, TRUE);
-  return false;
-}
-
-// Serves `bytes` to the one client of the named pipe `pipe` (made
-// overlapped), then closes it: the writer has gone, and the client's read
-// after the bytes finds the pipe broken.
-void ServeAndClose(HANDLE pipe, const std::string& bytes, ULONGLONG deadline) {
-  OVERLAPPED overlapped = {};
-  overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(overlapped.hEvent, nullptr);
-  bool connected = ConnectNamedPipe(pipe, &overlapped) != 0;
-  if (!connected && GetLastError() == ERROR_PIPE_CONNECTED) connected = true;
-  if (!connected && GetLastError() == ERROR_IO_PENDING) {
-    connected = FinishOverlapped(pipe, &overlapped, deadline);
-  }
-  EXPECT_TRUE(connected) << "the program did not open the pipe";
-  if (connected) {
-    ResetEvent(overlapped.hEvent);
-    bool written = WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
-                             &overlapped) != 0;
-    if (!written && GetLastError() == ERROR_IO_PENDING) {
-      written = FinishOverlapped(pipe, &overlapped, deadline);
-    }
-    EXPECT_TRUE(written) << "the records were not written to the pipe";
-  }
-  CloseHandle(overlapped.hEvent);
-  CloseHandle(pipe);
-}
-
 // The event file a named pipe, whose writer goes away after the records:
 // the pipe's end is the end of the input, as a file's is, and a listing
 // that has no size to reach ends there with 100, not with the broken pipe.
 TEST_F(ListingTest, ANamedPipeEndsWhenItsWriterHasGone) {
-  const std::string home = "\\\\.\\pipe\\quorvel-events-" + std::to_string(GetCurrentProcessId());
-  const HANDLE pipe = CreateNamedPipeA(
-      (home + "\\events.ra").c_str(),
-      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
-  RunOptions options = WithEnvironment({"RA=" + home});
-  options.while_running = [&](ULONGLONG deadline) { ServeAndClose(pipe, kTwoRecords, deadline); };
+  EventPipe pipe;
+  ASSERT_TRUE(pipe.Made()) << GetLastError();
+  RunOptions options = WithEnvironment({"RA=" + pipe.Home()});
+  options.while_running = [&](HANDLE /*program*/, ULONGLONG deadline) {
+    EXPECT_TRUE(pipe.Connect(deadline)) << "the program did not open the pipe";
+    EXPECT_TRUE(pipe.Write(kTwoRecords, deadline));
+    pipe.Close();
+  };
   const RunResult run = Run(options);
   EXPECT_EQ(run.status, 100u);
   EXPECT_EQ(run.out, Listing({kTwoRows[0], kTwoRows[1]}) + kShortReadReport);
