@@ -148,14 +148,15 @@ TEST_F(TerminalBreakTest, CtrlCAfterAnyWriteEndsTheRunAfterThatOperation) {
     ASSERT_NE(pty.master, -1);
     // No controlling terminal, so no screen: the writes are all standard
     // output's, and the injector's count is theirs.
-    ChildOptions options = Injected(
-        Options(), {FaultSetting(fault_injection::kWrite, static_cast<long>(write + 1),
-                                 fault_injection::kBreakAfter)});
+    ChildOptions options =
+        Injected(Options(), {FaultSetting(fault_injection::kWrite, static_cast<long>(write + 1),
+                                          fault_injection::kBreakAfter)});
     options.stdout_fd = pty.slave;
     const QuorvelRun run = Run(options);
     EXPECT_TRUE(run.result.exited) << "killed by signal " << run.result.signal;
     EXPECT_EQ(run.result.exit_status, 255);
-    EXPECT_EQ(ReadAvailable(pty.master), whole.substr(0, writes[write].offset + writes[write].size));
+    EXPECT_EQ(ReadAvailable(pty.master),
+              whole.substr(0, writes[write].offset + writes[write].size));
     ClosePty(pty);
   }
 }

@@ -74,11 +74,10 @@ TEST(DosListingTest, ASchedulePast64KiBListsAsTheModelSays) {
     const std::string expected = expected_output::StandardOutput(listing);
     // The sizes and where the bytes part, rather than the whole of both.
     EXPECT_EQ(listed.size(), expected.size());
-    EXPECT_TRUE(listed == expected) << "the listing differs from byte "
-                                    << std::mismatch(listed.begin(), listed.end(),
-                                                     expected.begin(), expected.end())
-                                               .first -
-                                           listed.begin();
+    EXPECT_TRUE(listed == expected)
+        << "the listing differs from byte "
+        << std::mismatch(listed.begin(), listed.end(), expected.begin(), expected.end()).first -
+               listed.begin();
     EXPECT_EQ(std::stoi("0" + ReadWholeFile(directory + "/STATUS.TXT")), listing.exit_status);
   }
   RemoveTree(drive);

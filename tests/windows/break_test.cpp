@@ -21,10 +21,10 @@ namespace {
 bool RaiseControlEvent(HANDLE program, DWORD event, ULONGLONG deadline) {
   const FARPROC routine = GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine");
   if (routine == nullptr) return false;
-  const HANDLE thread = CreateRemoteThread(
-      program, nullptr, 0,
-      reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
-      reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
+  const HANDLE thread =
+      CreateRemoteThread(program, nullptr, 0,
+                         reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
+                         reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
   if (thread == nullptr) return false;
   const ULONGLONG now = GetTickCount64();
   const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;

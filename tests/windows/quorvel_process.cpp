@@ -154,10 +154,10 @@ EventPipe::EventPipe() {
   // Both ways, for the program opens it for reading and writing; a pipe
   // of bytes whose calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and
   // PIPE_WAIT, all 0), for this machine alone.
-  pipe_ = CreateNamedPipeA(
-      (home_ + "\\events.ra").c_str(),
-      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
+  pipe_ =
+      CreateNamedPipeA((home_ + "\\events.ra").c_str(),
+                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                       PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
   done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -187,8 +187,7 @@ bool EventPipe::Write(const std::string& records, ULONGLONG deadline) {
   overlapped_ = {};
   overlapped_.hEvent = done_;
   ResetEvent(done_);
-  if (WriteFile(pipe_, records.data(), static_cast<DWORD>(records.size()), nullptr,
-                &overlapped_)) {
+  if (WriteFile(pipe_, records.data(), static_cast<DWORD>(records.size()), nullptr, &overlapped_)) {
     return true;
   }
   return GetLastError() == ERROR_IO_PENDING && Finish(deadline);
