@@ -160,8 +160,8 @@ CallResult WriteSome(const char* bytes, std::size_t size, bool to_character_devi
   return {.count = size};
 }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
-  RequireStarted("OpenToReadIfWritable");
+CallResult OpenToRead(const char* path, NativeFile* file) {
+  RequireStarted("OpenToRead");
   record->open_names.emplace_back(path);
   if (file_open) Fail("the event file opened while it was open");
   if (path != setup.file_name) return {.code = kIoFileNotFound};

@@ -61,8 +61,7 @@ IoCode OpenExistingFile(std::string_view name, FileHandle* file) {
   path[name.size()] = '\0';
 
   NativeFile native = kNoNativeFile;
-  const os::CallResult opened =
-      RetryAfterSignal([&] { return os::OpenToReadIfWritable(path, &native); });
+  const os::CallResult opened = RetryAfterSignal([&] { return os::OpenToRead(path, &native); });
   if (opened.code != kIoOk) return opened.code;
   *file = FileHandle{};
   file->native = native;

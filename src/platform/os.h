@@ -29,15 +29,12 @@ inline constexpr std::uint64_t kNoSize = UINT64_MAX;
 // read a block at a time. Its size is each system's own.
 std::span<char> ReadAheadBlock();
 
-// Opens the existing file `path` to be read, failing as an open for
-// reading and writing would: a file that cannot be written fails to open.
-// The handle is only ever read. Where a system's open for reading and
-// writing is the only way to get that answer (Windows, DOS), the handle
-// can write too; where asking is enough (POSIX), it is for reading only,
-// and a FIFO is not asked about (posix/event_file.cpp says why).
+// Opens the existing file `path` for reading only, sharing it so that the
+// host system can go on writing it meanwhile: any file this user may read
+// opens, and a directory does not. The handle is only ever read.
 // `path` is at most kMaxNameLength characters, ends in a zero byte and
 // holds no other, and uses "\" as its separator.
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file);
+CallResult OpenToRead(const char* path, NativeFile* file);
 // One read of up to `capacity` bytes. A count of 0 with kIoOk is the end
 // of the input. Less than asked for is used as it comes.
 CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity);

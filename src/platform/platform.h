@@ -108,8 +108,8 @@ inline std::uint64_t DeliveredBytes(const FileHandle& file) {
 // cut, which would open a file the user did not name: it is refused.
 inline constexpr std::size_t kMaxNameLength = 255;
 
-// Opens an existing file as for reading and writing: one that could not be
-// written fails (nothing is ever written, and on POSIX the handle reads only).
+// Opens an existing file for reading only, as the host system may keep
+// writing it: a file that this user may read opens, whoever may write it.
 // `name` uses "\" as its separator, as the host system's names do. A name
 // that is empty, longer than kMaxNameLength or holds a zero byte is never
 // opened: kIoFileNotFound.

@@ -744,9 +744,18 @@ void OpenCases() {
     CheckOutput(run, "ReadERROR\r\n");
   }
   {
-    // DOSBox's drives keep no attributes: DOS's answer to opening a
-    // read-only file for writing, error 5, stands in for it.
-    const Text directory = StartCase("a read-only file (access denied)");
+    // DOSBox's drives keep no attributes: the driver guards the file as
+    // DOS guards a read-only one, by the mode the program opens it with.
+    const Text directory = StartCase("a read-only file");
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kReadOnlyFile, .fault_function = 0x3D, .fault_at = 1, .fault_value = 5});
+    CheckRun(run, 0);
+    CheckOutput(run, ExampleListing());
+  }
+  {
+    // Whatever the open asks for, as a network drive or SHARE may answer.
+    const Text directory = StartCase("the open denied (access denied)");
     const Outcome& run = RunInDirectory(
         directory,
         {.fault = Fault::kDosError, .fault_function = 0x3D, .fault_at = 1, .fault_value = 5});

@@ -21,7 +21,8 @@ platform::dos::FarAddress dostest_previous_video;
 // flags it pops. Device errors are raised the way DOS raises them: INT 24h
 // with the error number in DI and AH saying a disk read where fail is
 // allowed; the handler's answer must be "fail" (3), and the call then
-// fails with error 83.
+// fails with error 83. An open of a read-only file fails only when AL's
+// access bits (0 to 2) ask for more than reading.
 asm(R"(
   .section .text.dostest_hooks,"ax",@progbits
   .globl dostest_dos_hook
@@ -51,6 +52,8 @@ dostest_dos_hook:
   je 5f
   cmpb $6, %cs:dostest_fault_kind
   je 6f
+  cmpb $7, %cs:dostest_fault_kind
+  je 10f
   jmp 9f
 1:
   movw %cs:dostest_fault_value, %ax
@@ -87,6 +90,11 @@ dostest_dos_hook:
   movb %al, %cs:dostest_device_error_answer
   movw $0x4C00, %ax
   jmp 9f
+10:
+  testb $0x07, %al
+  jz 9f
+  movw %cs:dostest_fault_value, %ax
+  jmp 8f
 8:
   pushw %bp
   movw %sp, %bp

@@ -18,6 +18,10 @@ enum class Fault : std::uint8_t {
   // A device error where DOS allows no "fail": INT 24h, then the program
   // ends as DOS ends it on "abort" (the handler's answer is kept).
   kDeviceErrorAbort = 6,
+  // The chosen open (AH=3Dh) is of a file with the read-only attribute, as
+  // DOS guards it: the open fails with that number (5, access denied) when
+  // its mode asks for writing, and goes on when it asks for reading only.
+  kReadOnlyFile = 7,
 };
 
 // Declarations only: hooks.cpp defines them, constant-initialised, for the

@@ -178,7 +178,7 @@ std::span<char> ReadAheadBlock() {
   return block;
 }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
+CallResult OpenToRead(const char* path, NativeFile* file) {
   script.opened.emplace_back(path);
   script.read_at = 0;
   *file = 3;

@@ -203,38 +203,66 @@ TEST_F(ListingTest, EventFileIsNeverChanged) {
   EXPECT_EQ(before.bytes, bytes);
 }
 
-// The file is opened for reading and writing, so a file the user may not
-// write fails like a missing one. Root may write anything, so as root the
-// run drops to 'nobody'.
-TEST_F(ListingTest, FileTheUserMayNotWriteFailsLikeAMissingOne) {
-  WriteScratchFile("events.ra", kRecordA, 0444);
+// The file is opened for reading only: a file the user may read lists,
+// whoever may write it, and one the user may not read fails like a missing
+// one. Root may read anything, so as root the run drops to 'nobody', and
+// the files of the cases that name an owner get that owner; a run that is
+// not root's has no other user's files to try, and leaves those cases out.
+TEST_F(ListingTest, AFileListsWhenTheUserMayReadIt) {
+  enum class Owner { kTheUser, kRoot };
+  struct Case {
+    const char* name;
+    Owner owner;
+    mode_t mode;
+    std::string expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"0644, root's: the user may read it only", Owner::kRoot, 0644, Listing({kRowA}), 0},
+      {"0444, the user's: nobody may write it", Owner::kTheUser, 0444, Listing({kRowA}), 0},
+      {"0666, root's: anyone may write it", Owner::kRoot, 0666, Listing({kRowA}), 0},
+      {"0200, the user's: write-only", Owner::kTheUser, 0200, kReadError, 1},
+      {"0600, root's: the user may neither read nor write it", Owner::kRoot, 0600, kReadError, 1},
+      {"0000, the user's: no access", Owner::kTheUser, 0000, kReadError, 1},
+  };
+  const bool as_root = geteuid() == 0;
+  uid_t nobody_uid = 0;
+  gid_t nobody_gid = 0;
+  if (as_root) {
+    ASSERT_TRUE(LookUpNobody(nobody_uid, nobody_gid));
+  }
   ChildOptions options = Options();
-  options.run_as_nobody = geteuid() == 0;
+  options.run_as_nobody = as_root;
   // A copy in the scratch directory, which 'nobody' can reach wherever the
   // build directory lies.
   options.program = Path("quorvel");
   WriteWholeFile(options.program, ReadWholeFile(Programs().quorvel), 0755);
-  const QuorvelRun read_only = Run(options);
-  EXPECT_EQ(read_only.result.exit_status, 1);
-  EXPECT_EQ(read_only.out, kReadError);
-
-  chmod(Path("events.ra").c_str(), 0666);
-  const QuorvelRun writable = Run(options);
-  EXPECT_EQ(writable.result.exit_status, 0);
-  EXPECT_EQ(writable.out, Listing({kRowA}));
+  for (const Case& c : cases) {
+    if (c.owner == Owner::kRoot && !as_root) continue;
+    SCOPED_TRACE(c.name);
+    WriteScratchFile("events.ra", kRecordA, c.mode);
+    if (as_root && c.owner == Owner::kTheUser) {
+      ASSERT_EQ(chown(Path("events.ra").c_str(), nobody_uid, nobody_gid), 0);
+    }
+    const FileState before = StateOf(Path("events.ra"));
+    const QuorvelRun run = Run(options);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(StateOf(Path("events.ra")), before);
+    unlink(Path("events.ra").c_str());
+  }
 }
 
-// A file on a read-only mount cannot be opened for writing, not even by
-// root: it fails like a missing one, and the directory beside it is left
-// as it was.
-TEST_F(ListingTest, FileOnAReadOnlyMountFailsLikeAMissingOne) {
+// A file on a read-only mount, which not even root may write, lists.
+TEST_F(ListingTest, FileOnAReadOnlyMountLists) {
   WriteScratchFile("host/events.ra", kRecordA);
   ReadOnlyMount read_only = MountReadOnly(Path("host"));
   if (!read_only.mounted) GTEST_SKIP() << read_only.why_not;
   const QuorvelRun run = Run(Options({"RA=" + Path("host")}));
   UnmountReadOnly(&read_only);
-  EXPECT_EQ(run.result.exit_status, 1);
-  EXPECT_EQ(run.out, kReadError);
+  EXPECT_EQ(run.result.exit_status, 0);
+  EXPECT_EQ(run.out, Listing({kRowA}));
   EXPECT_EQ(run.err, "");
 }
 

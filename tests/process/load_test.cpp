@@ -1,5 +1,6 @@
 // Many runs at once over one event file: nothing the program does to the
-// file (it opens it for reading and writing) may disturb another run.
+// file (it opens it for reading only, and takes no lock) may disturb
+// another run.
 #include <unistd.h>
 
 #include <gtest/gtest.h>

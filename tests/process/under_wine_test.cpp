@@ -2,10 +2,12 @@
 // machine's own means can set up. Wine gives a program whose standard input
 // and standard error are a terminal a console on that terminal, turns
 // SIGINT into the console's Ctrl-C, and reports a write past a file-size
-// limit as a short write, as a full disk does.
+// limit as a short write, as a full disk does. Run by an ordinary user, it
+// shows a file that user may not write with the read-only attribute.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
@@ -237,6 +240,98 @@ TEST_F(WineOutputTest, PosixPipeWithoutReaderIsNotConnected) {
   close(pipe_ends[1]);
   EXPECT_TRUE(run.result.exited) << "killed by signal " << run.result.signal;
   EXPECT_EQ(run.result.exit_status, 233);
+}
+
+// Wine run as root opens any file for writing, since root may write it; run
+// by an ordinary user, it shows a file that user may not write with the
+// read-only attribute and refuses to open it for writing, as Windows does.
+// So quorvel.exe runs here as 'nobody' (when the tests run as root), with
+// a Wine prefix of that user's own, made once for the suite in a directory
+// the user can reach, beside copies of the run scripts and the program:
+// the build tree may lie where only root may enter.
+class WineAsAnOrdinaryUserTest : public QuorvelTest {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = MakeTemporaryDirectory();
+    if (geteuid() == 0) {
+      uid_t uid = 0;
+      gid_t gid = 0;
+      if (!LookUpNobody(uid, gid) || chown(home_.c_str(), uid, gid) != 0) {
+        ADD_FAILURE() << "cannot give " << home_ << " to 'nobody'";
+      }
+    }
+    const std::string run = QUORVEL_WINE_RUN;
+    const std::string scripts = run.substr(0, run.rfind('/') + 1);
+    for (const char* script : {"wine-run", "wine-start", "wine-settings", "wine-stop"}) {
+      WriteWholeFile(home_ + "/" + script, ReadWholeFile(scripts + script), 0755);
+    }
+    WriteWholeFile(home_ + "/quorvel.exe", ReadWholeFile(QUORVEL_WINDOWS_BINARY), 0755);
+    // The new prefix takes some seconds; no test's own wait should.
+    const ChildResult started = RunChild(AsTheUser("wine-start", {}), std::chrono::seconds(120));
+    if (started.exit_status != 0) ADD_FAILURE() << "wine-start as an ordinary user failed";
+  }
+
+  static void TearDownTestSuite() {
+    RunChild(AsTheUser("wine-stop", {}), std::chrono::seconds(60));
+    RemoveTree(home_);
+  }
+
+  // The user's copy of `script`, given the user's prefix and then
+  // `arguments`, run as that user with the home directory as HOME.
+  static ChildOptions AsTheUser(const std::string& script, std::vector<std::string> arguments) {
+    ChildOptions options;
+    options.program = home_ + "/" + script;
+    options.arguments = {home_ + "/wine-prefix"};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=" + home_};
+    options.run_as_nobody = true;
+    return options;
+  }
+
+  static std::string home_;
+};
+
+std::string WineAsAnOrdinaryUserTest::home_;
+
+TEST_F(WineAsAnOrdinaryUserTest, AFileTheUserMayReadButNotWriteLists) {
+  struct Case {
+    const char* name;
+    bool the_users;  // owned by the user who runs Wine, or by root
+    mode_t mode;
+    std::string expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"0644, root's: read-only to Windows", false, 0644, Listing({kRowA}), 0},
+      {"0444, the user's: read-only to Windows", true, 0444, Listing({kRowA}), 0},
+      {"0200, the user's: write-only", true, 0200, kReadError, 1},
+      {"0600, root's: no access", false, 0600, kReadError, 1},
+  };
+  // Run by any user but root, Wine runs as that user, who has no file of
+  // root's to try.
+  const bool as_root = geteuid() == 0;
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  if (as_root) {
+    ASSERT_TRUE(LookUpNobody(uid, gid));
+  }
+  for (const Case& c : cases) {
+    if (!c.the_users && !as_root) continue;
+    SCOPED_TRACE(c.name);
+    WriteScratchFile("events.ra", kRecordA, c.mode);
+    if (c.the_users) {
+      ASSERT_EQ(chown(Path("events.ra").c_str(), uid, gid), 0);
+    }
+    const FileState before = StateOf(Path("events.ra"));
+    ChildOptions options = AsTheUser("wine-run", {home_ + "/quorvel.exe"});
+    options.environment.push_back("RA=" + OnDriveZ(scratch_));
+    options.working_directory = scratch_;
+    const QuorvelRun run = Run(options);
+    EXPECT_EQ(run.result.exit_status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(StateOf(Path("events.ra")), before);
+    unlink(Path("events.ra").c_str());
+  }
 }
 
 }  // namespace

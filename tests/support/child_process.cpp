@@ -216,21 +216,6 @@ std::vector<int> OpenDescriptors() {
   return descriptors;
 }
 
-bool LookUpNobody(uid_t& uid, gid_t& gid) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  const int error = getpwnam_r("nobody", &entry, buffer.data(), buffer.size(), &found);
-  if (error != 0 || found == nullptr) {
-    ADD_FAILURE() << "StartChild: no 'nobody' user"
-                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
-    return false;
-  }
-  uid = found->pw_uid;
-  gid = found->pw_gid;
-  return true;
-}
-
 // Reaps a child that is known to be ending or killed.
 void ReapNow(pid_t pid, int* status) {
   int ignored = 0;
@@ -248,6 +233,21 @@ void Describe(int status, ChildResult& result) {
 }
 
 }  // namespace
+
+bool LookUpNobody(uid_t& uid, gid_t& gid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  const int error = getpwnam_r("nobody", &entry, buffer.data(), buffer.size(), &found);
+  if (error != 0 || found == nullptr) {
+    ADD_FAILURE() << "no 'nobody' user"
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+    return false;
+  }
+  uid = found->pw_uid;
+  gid = found->pw_gid;
+  return true;
+}
 
 pid_t StartChild(const ChildOptions& options) {
   if (options.program.empty()) {

@@ -53,6 +53,10 @@ struct ChildOptions {
   std::vector<int> ignored_signals;
 };
 
+// The ids of the 'nobody' user, as run_as_nobody gives them to a child;
+// false, with a test failure, when there is no such user.
+bool LookUpNobody(uid_t& uid, gid_t& gid);
+
 // Starts the child and returns its pid once it has reached exec. Returns -1
 // and adds a test failure naming the failed step when that goes wrong.
 pid_t StartChild(const ChildOptions& options);

@@ -99,10 +99,11 @@ TEST_F(ListingTest, ArgumentsChangeNothing) {
   EXPECT_EQ(run.out, Listing({kRowA, kRowB}));
 }
 
-// The file is opened for reading and writing, sharing both: the host system
-// may hold it open for writing meanwhile, and a file that cannot be opened
-// for writing fails like a missing one. It is never changed.
-TEST_F(ListingTest, OpensForReadingAndWritingWithBothShared) {
+// The file is opened for reading only, sharing reading and writing: the
+// host system may hold it open for writing meanwhile, whether or not it
+// lets others write it too, and only a holder that lets nobody read it
+// keeps the program out. It is never changed.
+TEST_F(ListingTest, OpensForReadingWithReadingAndWritingShared) {
   struct Case {
     const char* name;
     DWORD holder_share;  // 0: nobody holds the file open
@@ -113,7 +114,7 @@ TEST_F(ListingTest, OpensForReadingAndWritingWithBothShared) {
       {"nobody holds it", 0, Listing({kRowA, kRowB}), 0},
       {"held by a writer that shares it", FILE_SHARE_READ | FILE_SHARE_WRITE,
        Listing({kRowA, kRowB}), 0},
-      {"held by a reader that lets nobody write", FILE_SHARE_READ, kReadError, 1},
+      {"held by a writer that lets others read only", FILE_SHARE_READ, Listing({kRowA, kRowB}), 0},
       {"held by a writer that lets nobody read", FILE_SHARE_WRITE, kReadError, 1},
   };
   for (const Case& c : cases) {
@@ -135,20 +136,17 @@ TEST_F(ListingTest, OpensForReadingAndWritingWithBothShared) {
   }
 }
 
-TEST_F(ListingTest, AReadOnlyFileFailsLikeAMissingOne) {
+// Wine run by root lets root open such a file for writing all the same;
+// the build machine's tests run Wine as an ordinary user, where it does
+// not (process/under_wine_test.cpp).
+TEST_F(ListingTest, AFileWithTheReadOnlyAttributeLists) {
   WriteScratchFile("events.ra", kRecordA);
   const std::string path = Path("events.ra");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-  const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (writer != INVALID_HANDLE_VALUE) {
-    // Wine run by root keeps the attribute as a mode that root may ignore.
-    CloseHandle(writer);
-    GTEST_SKIP() << "this system lets a read-only file be opened for writing";
-  }
   const RunResult run = Run({});
-  EXPECT_EQ(run.status, 1u);
-  EXPECT_EQ(run.out, kReadError);
+  EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, Listing({kRowA}));
 }
 
 // The event file a named pipe, whose writer goes away after the records:

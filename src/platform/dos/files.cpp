@@ -12,7 +12,9 @@ namespace {
 // A few KiB: the program, its data and its stack share one 64 KiB segment.
 char read_ahead_block[std::size_t{8} * 1024];
 
-constexpr std::uint16_t kOpenReadWriteCompatibility = 0x3D02;
+// AH=3Dh opens an existing file; AL=0 asks for reading only, in the
+// compatibility sharing mode.
+constexpr std::uint16_t kOpenReadOnlyCompatibility = 0x3D00;
 
 // AH=42h moves the file pointer by CX:DX from the start (0), the current
 // position (1) or the end (2), and answers the new position in DX:AX.
@@ -52,10 +54,11 @@ CallResult PutPointerBack(NativeFile file) {
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
-  // Read and write, compatibility sharing: a read-only file fails here.
+CallResult OpenToRead(const char* path, NativeFile* file) {
+  // Reading is all the program does, so a file with the read-only
+  // attribute opens too.
   dos::Registers registers;
-  registers.ax = kOpenReadWriteCompatibility;
+  registers.ax = kOpenReadOnlyCompatibility;
   registers.dx = dos::OffsetOf(path);
   CallResult result;
   result.code = dos::CallDosForIo(&registers);

@@ -23,24 +23,17 @@ char read_ahead_block[std::size_t{64} * 1024];
 using PathBuffer = char[kMaxNameLength + 1];
 
 int OpenEventFile(const char* path) {
-  // The answers are those of an open for reading and writing, as the host
-  // system opens its own files: a file this user may not write (read-only,
-  // or on a read-only mount) fails, and so does a directory. Yet the
-  // descriptor only reads: nothing is ever written, and closing one that
-  // could write would tell whoever watches the file (inotify's
-  // IN_CLOSE_WRITE) that the schedule had changed. A FIFO is opened for
-  // reading without asking: were the program a writer of its own input,
-  // the real writer's close would never be seen and the last read would
-  // wait for ever.
+  // For reading only, which is all the program does with the file: any
+  // file this user may read is listed, whoever may write it (the host
+  // system's own user, a read-only mount, a backup's copy). Closing a
+  // descriptor that cannot write sends watchers of the file no
+  // IN_CLOSE_WRITE, and a FIFO's writer's close is seen, so that its last
+  // read ends. A directory, which such an open would take, is refused as
+  // the host system's open refuses it.
   struct stat status;
-  const bool found = stat(path, &status) == 0;
-  const bool is_fifo = found && S_ISFIFO(status.st_mode);
-  if (!is_fifo) {
-    if (found && S_ISDIR(status.st_mode)) {
-      errno = EISDIR;
-      return -1;
-    }
-    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return -1;
+  if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return -1;
   }
   return open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
 }
@@ -94,7 +87,7 @@ int DescriptorOf(NativeFile file) { return static_cast<int>(file); }
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
+CallResult OpenToRead(const char* path, NativeFile* file) {
   // The host system's "\" is "/" here.
   PathBuffer native_path;
   std::size_t length = 0;

@@ -25,16 +25,15 @@ bool IsEndOfInput(DWORD error) { return error == ERROR_HANDLE_EOF || error == ER
 
 std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
-CallResult OpenToReadIfWritable(const char* path, NativeFile* file) {
-  // Read and write access with both shared, the nearest Windows has to the
-  // host system's own way of opening its files: a writer that shares the
-  // file does not keep the program out, and the program does not keep it
-  // out. A read-only file fails to open like a missing one. Nothing is
-  // ever written. "\" is the native separator and the file system matches
-  // names without regard to case, so the name is used as it stands.
-  const HANDLE handle =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+CallResult OpenToRead(const char* path, NativeFile* file) {
+  // Read access alone, sharing reading and writing: the host system may
+  // hold the file open for writing meanwhile, and the program takes no
+  // access it would keep out. A file with the read-only attribute opens
+  // like any other. "\" is the native separator and the file system
+  // matches names without regard to case, so the name is used as it
+  // stands.
+  const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return windows::FailedCall(GetLastError());
   *file = reinterpret_cast<NativeFile>(handle);
   return {};
