@@ -105,12 +105,13 @@ std::size_t CountFor(Action action, std::size_t size) {
 }
 
 // Returns `result` of a call that has come back, after sending SIGINT when
-// that is what was asked for it. raise() runs the handler before it
-// returns, so the program sees the break as soon as the call is back.
+// that is what was asked for it. A signal a process sends itself is
+// handled before kill() returns, so the program sees the break as soon as
+// the call is back.
 ssize_t BreakAfter(Action action, ssize_t result) {
   if (action != Action::kBreakAfter) return result;
   const int error = errno;
-  raise(SIGINT);
+  (void)kill(getpid(), SIGINT);
   errno = error;
   return result;
 }

@@ -21,10 +21,15 @@ namespace {
 bool RaiseControlEvent(HANDLE program, DWORD event, ULONGLONG deadline) {
   const FARPROC routine = GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine");
   if (routine == nullptr) return false;
-  const HANDLE thread =
-      CreateRemoteThread(program, nullptr, 0,
-                         reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
-                         reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
+  // A thread's routine, which takes the event as its argument; by way of
+  // the function type that stands for any.
+  using AnyFunction = void (*)();
+  const auto start =
+      reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<AnyFunction>(routine));
+  // The argument is the event's number, as a pointer.
+  void* const argument = reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<ULONG_PTR>(event));
+  const HANDLE thread = CreateRemoteThread(program, nullptr, 0, start, argument, 0, nullptr);
   if (thread == nullptr) return false;
   const ULONGLONG now = GetTickCount64();
   const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
