@@ -8,4 +8,5 @@
 set(QUORVEL_LINUX_TRIPLE arm-linux-gnueabi)
 set(QUORVEL_LINUX_PROCESSOR armv5te)
 set(QUORVEL_LINUX_EMULATED_CPU arm1176)
+set(QUORVEL_LINUX_NEXT_CPU_FLAGS -march=armv7-a)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -2,9 +2,11 @@
 # each CPU after it has set QUORVEL_LINUX_TRIPLE (Debian's cross-compiler's
 # triple) and QUORVEL_LINUX_PROCESSOR, and, where the emulator's default CPU
 # runs code that the oldest CPU of the build cannot,
-# QUORVEL_LINUX_EMULATED_CPU (qemu's name of that oldest CPU). The rest is
-# that toolchain file's row of targets.txt: the emulator (qemu-user's
-# program for that CPU) and the Debian architecture of its packages, as
+# QUORVEL_LINUX_EMULATED_CPU (qemu's name of that oldest CPU), with
+# QUORVEL_LINUX_NEXT_CPU_FLAGS (the compiler's flags for a newer CPU's
+# code, which a test expects that CPU to refuse). The rest is that
+# toolchain file's row of targets.txt: the emulator (qemu-user's program
+# for that CPU) and the Debian architecture of its packages, as
 # QUORVEL_DEBIAN_ARCHITECTURE (empty where none is made). Each
 # cross-compiler brings its C library under /usr/TRIPLE, and the emulator
 # loads programs from there, so programs built here, and their tests, run
