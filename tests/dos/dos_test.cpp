@@ -521,9 +521,10 @@ void CheckOutputAndReport(const Outcome& run, std::string_view prefix, std::stri
 // time.
 void CheckExampleListedTimes(unsigned copies) {
   const std::string_view head = ListingHead();
-  std::string_view rows = ExampleListing();
-  rows.remove_prefix(head.size());
-  const std::uint32_t expected_size = head.size() + std::uint32_t{copies} * rows.size();
+  const std::string_view listing = ExampleListing();
+  const std::string_view rows(listing.data() + head.size(), listing.size() - head.size());
+  const std::uint32_t row_bytes = rows.size();
+  const std::uint32_t expected_size = head.size() + copies * row_bytes;
   Text path = CaseDirectory();
   path.Add("\\OUT.TXT");
   bool failed = false;

@@ -147,13 +147,21 @@ FileState StateOf(const std::string& path) {
   return state;
 }
 
-EventPipe::EventPipe() {
+namespace {
+
+// A name of the pipe namespace that no other pipe of this machine has.
+std::string NewPipeHome() {
   static unsigned made = 0;
-  home_ = "\\\\.\\pipe\\quorvel-events-" + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(++made);
-  // Both ways, for the program opens it for reading and writing; a pipe
-  // of bytes whose calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and
-  // PIPE_WAIT, all 0), for this machine alone.
+  return "\\\\.\\pipe\\quorvel-events-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++made);
+}
+
+}  // namespace
+
+EventPipe::EventPipe() : home_(NewPipeHome()) {
+  // Both ways, though the program only reads it; a pipe of bytes whose
+  // calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and PIPE_WAIT, all 0),
+  // for this machine alone.
   pipe_ =
       CreateNamedPipeA((home_ + "\\events.ra").c_str(),
                        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
