@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "event_writer.h"
 #include "model/expected_output.h"
 #include "support/child_process.h"
+#include "support/event_writer.h"
 #include "support/scratch_files.h"
 
 namespace quorvel_test {
