@@ -975,7 +975,7 @@ TEST_F(MakeEventsTest, TheScheduleItselfIsNeverReplaced) {
 TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
   const std::string target = directory_ + "/events.ra";
   const std::string refused = kName + "the schedule has no events, and \"" + target +
-                              "\" holds records: nothing written (give --allow-empty to "
+                              "\" is not empty: nothing written (give --allow-empty to "
                               "empty it)\n";
   const std::string warned = kName +
                              "the schedule has no events: the event file is empty, and quorvel "
@@ -990,6 +990,7 @@ TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
   };
   const Case cases[] = {
       {"records, not asked", "records", {}, 2, refused, "records"},
+      {"five bytes, not one whole record", "12345", {}, 2, refused, "12345"},
       {"records, asked", "records", {"--allow-empty"}, 0, warned, ""},
       {"an empty file", "", {}, 0, warned, ""},
       {"no file", nullptr, {}, 0, warned, ""},
@@ -1192,6 +1193,45 @@ std::string AboutFile(const std::string& file, std::string_view rest) {
   return kName + "\"" + file + "\"" + std::string(rest);
 }
 
+// Holds the trace of a clean replace to the calls a sound one must make,
+// whatever else it makes: the new file made exclusively in the directory
+// opened once, every step on a name taken relative to that directory, the
+// new file's sync before the rename, and the directory's after it.
+void ExpectTheCallsOfASoundReplace(const std::vector<quorvel_test::TracedCall>& calls,
+                                   int directory_fd) {
+  using fault_injection::Call;
+  EXPECT_GE(directory_fd, 0) << "the directory is not opened by its name";
+  int new_fd = -1;
+  std::size_t new_file_synced = 0;
+  std::size_t renamed = 0;
+  std::size_t directory_synced = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const quorvel_test::TracedCall& call = calls[i];
+    const bool relative = call.call == fault_injection::kOpenat ||
+                          call.call == fault_injection::kFstatat ||
+                          call.call == fault_injection::kRenameat ||
+                          call.call == fault_injection::kUnlinkat;
+    if (relative) {
+      EXPECT_EQ(call.fd, directory_fd) << fault_injection::kCallNames[call.call];
+    }
+    EXPECT_NE(call.call, fault_injection::kRename) << "a rename by path";
+    if (call.call == fault_injection::kOpenat && call.path.rfind(".quorvel-", 0) == 0) {
+      new_fd = static_cast<int>(call.result);
+    }
+    if (call.call == fault_injection::kFsync && call.fd == new_fd && new_fd >= 0 && renamed == 0) {
+      new_file_synced = i + 1;
+    }
+    if (call.call == fault_injection::kRenameat && call.result == 0) renamed = i + 1;
+    if (call.call == fault_injection::kFsync && call.fd == directory_fd && renamed != 0) {
+      directory_synced = i + 1;
+    }
+  }
+  EXPECT_GE(new_fd, 0) << "no new file made in the directory";
+  EXPECT_NE(new_file_synced, 0u) << "the new file is not synced before the rename";
+  EXPECT_NE(renamed, 0u) << "no rename in the directory";
+  EXPECT_NE(directory_synced, 0u) << "the directory is not synced after the rename";
+}
+
 // Each call with which -o makes, fills, syncs and renames the new file,
 // and copies the owner, the ACL and the attributes to it, failed in turn:
 // each ends the run with status 1 and leaves the old file as it was and
@@ -1217,14 +1257,14 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         "setfattr -n user.second -v 2"}},
       {"no ACL in a directory with a default one", inheriting, {"setfacl -b"}},
   };
-  // open and fstat too: the old file is opened for its attributes, the
-  // schedule and both files are looked at, the directory is opened to be
-  // synced.
-  const Call replacement_calls[] = {fault_injection::kOpen,       fault_injection::kFstat,
-                                    fault_injection::kFsync,      fault_injection::kRename,
-                                    fault_injection::kFchown,     fault_injection::kFchmod,
-                                    fault_injection::kFlistxattr, fault_injection::kFgetxattr,
-                                    fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
+  // open and fstat too: the directory is opened once for every step, the
+  // schedule and both files are looked at; the old file is opened in the
+  // directory for what it has.
+  const Call replacement_calls[] = {
+      fault_injection::kOpen,       fault_injection::kOpenat,    fault_injection::kFstat,
+      fault_injection::kFstatat,    fault_injection::kFsync,     fault_injection::kRenameat,
+      fault_injection::kFchown,     fault_injection::kFchmod,    fault_injection::kFlistxattr,
+      fault_injection::kFgetxattr,  fault_injection::kFsetxattr, fault_injection::kFremovexattr};
   std::set<Call> seen;
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.name);
@@ -1253,13 +1293,14 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
     const std::vector<quorvel_test::TracedCall> calls =
         quorvel_test::ParseTrace(WholeFile(trace_path));
     unlink(trace_path.c_str());
-    // The descriptor of the directory, opened after the rename to sync it.
+    // The descriptor of the directory, opened once for every step.
     int directory_fd = -2;
     for (const quorvel_test::TracedCall& call : calls) {
       if (call.call == fault_injection::kOpen && call.path == setup.directory + "/") {
         directory_fd = static_cast<int>(call.result);
       }
     }
+    ExpectTheCallsOfASoundReplace(calls, directory_fd);
 
     for (const Call call : replacement_calls) {
       long nth = 0;
@@ -1278,9 +1319,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(Entries(setup.directory), std::vector<std::string>{"events.ra"});
-        const bool after_rename =
-            (call == fault_injection::kFsync && traced.fd == directory_fd) ||
-            (call == fault_injection::kOpen && traced.path == setup.directory + "/");
+        const bool after_rename = call == fault_injection::kFsync && traced.fd == directory_fd;
         if (after_rename) {
           EXPECT_EQ(run.err, AboutFile(target,
                                        " was replaced, but cannot sync its directory to disk: "
@@ -1298,7 +1337,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
               << run.err;
           // The calls that one step of the replace alone makes say it.
           const std::map<Call, std::string> words = {
-              {fault_injection::kRename, "cannot rename the new file over it"},
+              {fault_injection::kRenameat, "cannot rename the new file over it"},
               {fault_injection::kFchmod, "cannot set the new file's permissions"},
               {fault_injection::kFchown, "cannot give the new file the owner and group of the old"},
               {fault_injection::kFsync, "cannot write the new file to disk"}};
