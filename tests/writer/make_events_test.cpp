@@ -36,6 +36,7 @@
 #include "support/event_writer.h"
 #include "support/fault_injection_protocol.h"
 #include "support/injected_faults.h"
+#include "support/private_mounts.h"
 #include "support/programs_under_test.h"
 
 namespace {
@@ -1651,6 +1652,254 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     ASSERT_EQ(back.status, 0) << back.err;
     ASSERT_EQ(back.out, bytes.substr(0, size - rest));
   }
+}
+
+// What a write or a change of owner clears, the replace gives after them:
+// the set-user-ID and set-group-ID bits of a file replaced by its own
+// owner, the sticky bit, a file capability. Each was lost, and the run
+// ended 0, while the mode and the attributes were given before the bytes.
+TEST_F(MakeEventsTest, TheRightsAWriteClearsAreGivenAfterTheBytes) {
+  if (geteuid() != 0) GTEST_SKIP() << "root makes the files of another user and capabilities";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool by_nobody;      // run by the file's owner, nobody; else by root
+    const char* setup;   // a command given the file's name, or nullptr
+    const char* look;    // a command whose output must be the same after
+  };
+  const Case cases[] = {
+      {"set-user-ID and set-group-ID, replaced by their owner", 06755, true, nullptr, nullptr},
+      {"the sticky bit", 01644, true, nullptr, nullptr},
+      {"set-user-ID, replaced by root", 04750, false, nullptr, nullptr},
+      {"a file capability", 0755, false, "setcap cap_net_raw+ep", "getcap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = directory_ + "/home";
+    const std::string target = home + "/events.ra";
+    unlink(target.c_str());
+    rmdir(home.c_str());
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
+    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    if (c.setup != nullptr) {
+      ASSERT_EQ(Command(c.setup, target), "exit 0");
+    }
+    const std::string looked = c.look != nullptr ? Command(c.look, target) : "";
+    const FileState before = StateOf(target);
+    ASSERT_EQ(before.mode, S_IFREG | c.mode);
+    quorvel_test::ChildOptions options;
+    options.arguments = {"-o", target};
+    options.program = tool;
+    options.run_as_nobody = c.by_nobody;
+    ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+    ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+    const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const FileState after = StateOf(target);
+    EXPECT_EQ(after.bytes, kNewRecords);
+    EXPECT_EQ(Kept(after), Kept(before));
+    if (c.look != nullptr) {
+      EXPECT_EQ(Command(c.look, target), looked);
+    }
+  }
+}
+
+// A new name takes what the system gives any new file in its directory,
+// as touch would: under a default ACL, that ACL and not the umask, which
+// gave others a read the ACL denies.
+TEST_F(MakeEventsTest, ANewFileTakesWhatItsDirectoryGivesAsTouchWould) {
+  const std::string folder = directory_ + "/dacl";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(Command("setfacl -d -m u::rw,g::-,o::-,m::rw", folder), "exit 0");
+  const std::string touched = folder + "/touched.ra";
+  const std::string made = folder + "/new.ra";
+  const mode_t mask = umask(022);
+  ASSERT_EQ(Command("touch", touched), "exit 0");
+  const ToolRun run = Run({"-o", made}, kNewSchedule);
+  umask(mask);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(made), kNewRecords);
+  EXPECT_EQ(ModeOf(made), ModeOf(touched));
+  const std::string acl = Command("getfacl -cp", touched);
+  EXPECT_NE(acl.find("other::---"), std::string::npos) << acl;
+  EXPECT_EQ(Command("getfacl -cp", made), acl);
+}
+
+// A bare name is replaced in the working directory, and that directory
+// is the one synced: the sync opened another and failed after the rename.
+TEST_F(MakeEventsTest, ABareNameIsReplacedAndSyncedInTheWorkingDirectory) {
+  const std::string folder = directory_ + "/work";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(PutFile(folder + "/events.ra", kOldRecords));
+  const std::string trace_path = directory_ + "/trace";
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", "events.ra"};
+  options.working_directory = folder;
+  options = quorvel_test::Injected(options, {quorvel_test::TraceSetting(trace_path)});
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WholeFile(folder + "/events.ra"), kNewRecords);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"events.ra"});
+  const std::vector<quorvel_test::TracedCall> calls =
+      quorvel_test::ParseTrace(WholeFile(trace_path));
+  int directory_fd = -2;
+  for (const quorvel_test::TracedCall& call : calls) {
+    if (call.call == fault_injection::kOpen && call.path == ".") {
+      directory_fd = static_cast<int>(call.result);
+    }
+  }
+  ExpectTheCallsOfASoundReplace(calls, directory_fd);
+}
+
+// Another user's directory on the path, swapped for a symbolic link to a
+// directory of root's (renameat2 with RENAME_EXCHANGE) just before each
+// call of a run of root's in turn: the new file is made, given its rights
+// and renamed in one directory, whichever was met first, and takes what it
+// has from the file replaced there. Nothing of the other user's reaches
+// root's directory, and no new file is left behind. Steps taken by path
+// each time gave a file of nobody's in root's directory, and left new files
+// behind after a failed rename.
+TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "root replaces the file of another user here";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string theirs = directory_ + "/theirs";      // nobody's directory
+  const std::string swapped = directory_ + "/swapped";    // nobody's link, to root's
+  const std::string protected_directory = directory_ + "/roots";
+  const std::string target = theirs + "/events.ra";
+  const auto set_up = [&] {
+    for (const std::string& folder : {theirs, swapped, protected_directory}) {
+      nftw(
+          folder.c_str(),
+          [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+          FTW_DEPTH | FTW_PHYS);
+    }
+    return mkdir(protected_directory.c_str(), 0755) == 0 && mkdir(theirs.c_str(), 0755) == 0 &&
+           chown(theirs.c_str(), nobody, nogroup) == 0 && PutFile(target, kOldRecords) &&
+           chown(target.c_str(), nobody, nogroup) == 0 && chmod(target.c_str(), 0640) == 0 &&
+           symlink("roots", swapped.c_str()) == 0 &&
+           lchown(swapped.c_str(), nobody, nogroup) == 0;
+  };
+  ASSERT_TRUE(set_up());
+  const std::string trace_path = directory_ + "/trace";
+  quorvel_test::ChildOptions clean;
+  clean.arguments = {"-o", target};
+  clean = quorvel_test::Injected(clean, {quorvel_test::TraceSetting(trace_path)});
+  ToolRun run = RunLimited(directory_, clean, kNewSchedule);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t count = quorvel_test::ParseTrace(WholeFile(trace_path)).size();
+  unlink(trace_path.c_str());
+  ASSERT_GT(count, 5u);
+  for (std::size_t nth = 1; nth <= count + 1; ++nth) {
+    SCOPED_TRACE("swapped before call " + std::to_string(nth));
+    ASSERT_TRUE(set_up());
+    quorvel_test::ChildOptions options;
+    options.arguments = {"-o", target};
+    options = quorvel_test::Injected(
+        options, {quorvel_test::SwapSetting(static_cast<long>(nth), theirs, swapped)});
+    run = RunLimited(directory_, options, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.err;
+    // Nobody's directory, under whichever name it has now.
+    const std::string real = S_ISDIR(ModeOf(theirs)) ? theirs : swapped;
+    EXPECT_EQ(Entries(real), std::vector<std::string>{"events.ra"});
+    const FileState kept = StateOf(real + "/events.ra");
+    EXPECT_TRUE(kept.bytes == kOldRecords || kept.bytes == kNewRecords);
+    EXPECT_EQ(kept.owner, nobody);
+    EXPECT_EQ(kept.mode, S_IFREG | 0640);
+    // Root's directory holds at most a file of root's, made where root's
+    // run was sent: never one of nobody's, nor a new file left behind.
+    for (const std::string& name : Entries(protected_directory)) {
+      EXPECT_EQ(name, "events.ra");
+      const FileState there = StateOf(protected_directory + "/" + name);
+      EXPECT_EQ(there.owner, 0u) << name;
+      EXPECT_EQ(there.mode & 07022, 0u) << name;
+    }
+  }
+}
+
+// The schedule and the output on two file systems, as the first file of
+// each, share an inode number: they are two files, and the output is
+// written. Told apart by inode alone, they counted as one.
+TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
+  quorvel_test::FullDisk first = quorvel_test::MountFullDisk(directory_ + "/first");
+  if (!first.mounted) GTEST_SKIP() << first.why_not;
+  quorvel_test::FullDisk second = quorvel_test::MountFullDisk(directory_ + "/second");
+  if (!second.mounted) {
+    quorvel_test::UnmountFullDisk(&first);
+    GTEST_SKIP() << second.why_not;
+  }
+  const std::string schedule = first.directory + "/schedule.txt";
+  // Empty, so that the new file has the page of the disk.
+  const std::string target = second.directory + "/events.ra";
+  EXPECT_TRUE(PutFile(schedule, kNewSchedule));
+  EXPECT_TRUE(PutFile(target, ""));
+  struct stat a {};
+  struct stat b {};
+  EXPECT_EQ(stat(schedule.c_str(), &a), 0);
+  EXPECT_EQ(stat(target.c_str(), &b), 0);
+  if (a.st_ino == b.st_ino) {
+    const ToolRun run = Run({"-o", target, schedule}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WholeFile(target), kNewRecords);
+  } else {
+    ADD_FAILURE() << "the first files of two new file systems have inodes " << a.st_ino
+                  << " and " << b.st_ino;
+  }
+  quorvel_test::UnmountFullDisk(&second);
+  quorvel_test::UnmountFullDisk(&first);
+}
+
+// An empty schedule onto what is never replaced says why first, with
+// status 1, and never asks for --allow-empty: that came first, with
+// status 2, and the real reason only after the option was given.
+TEST_F(MakeEventsTest, AnEmptyScheduleOntoWhatIsNeverReplacedSaysWhyFirst) {
+  const std::string file = directory_ + "/file.ra";
+  ASSERT_TRUE(PutFile(file, kOldRecords));
+  const std::string link = directory_ + "/link.ra";
+  ASSERT_EQ(symlink("file.ra", link.c_str()), 0);
+  const std::string folder = directory_ + "/folder.ra";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(PutFile(folder + "/inside", "x"));
+  const std::string fifo = directory_ + "/fifo.ra";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {link, "it is a symbolic link: name the file it points to"},
+      {folder, "it is a directory"},
+      {folder + "/", "it is a directory"},
+      {fifo, "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const bool allow_empty : {false, true}) {
+      SCOPED_TRACE(c.target + (allow_empty ? ", --allow-empty" : ""));
+      std::vector<std::string> arguments = {"-o", c.target};
+      if (allow_empty) arguments.insert(arguments.begin(), "--allow-empty");
+      const ToolRun run = Run(arguments, "# none\n");
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, kName + "\"" + c.target + "\": " + c.reason + ": nothing written\n");
+    }
+  }
+  EXPECT_EQ(WholeFile(file), kOldRecords);
 }
 
 }  // namespace
