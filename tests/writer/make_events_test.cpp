@@ -1393,6 +1393,18 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   EXPECT_EQ(refused.err, kName +
                              "line 1: longer than 65536 bytes: the schedule is read no further\n" +
                              kName + "nothing written\n");
+  // The line's end is not counted: a CR LF after the longest line is
+  // taken, as an LF is, wherever the blocks of the reading part it; a CR
+  // that ends no line counts.
+  for (const std::size_t before : {0, 1, 100, 65536 * 2 - 65537}) {
+    SCOPED_TRACE(before);
+    const std::string lines = std::string(before, '\n');
+    const ToolRun crlf = Run({}, lines + longest + "\r\n" + lines);
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
+    const ToolRun inner = Run({}, lines + longest + "\r \n");
+    EXPECT_EQ(inner.status, 2);
+  }
 }
 
 TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
@@ -1400,6 +1412,9 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
       ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
   const std::string utf16 = kName +
                             "the schedule is UTF-16 text (it begins with a byte-order mark): save "
+                            "it as ASCII or UTF-8\n";
+  const std::string utf32 = kName +
+                            "the schedule is UTF-32 text (it begins with a byte-order mark): save "
                             "it as ASCII or UTF-8\n";
   struct Case {
     const char* name;
@@ -1421,6 +1436,8 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "\0"
        "1"s,
        utf16},
+      {"UTF-32, little-endian", "\xFF\xFE\0\0" "1\0\0\0"s, utf32},
+      {"UTF-32, big-endian", "\0\0\xFE\xFF" "\0\0\0" "1"s, utf32},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
       {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
       {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},

@@ -66,6 +66,9 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
       {"C1 controls raw and in UTF-8, and a lone byte above 127",
        EncodeEventRecord({1, "\x9B\xC2\x9B", 0, 0, 0, "\xE9t\xE9"}),
        "1 \"\"\\x9B\\xC2\\x9B 0 0x00 0 \"\"\\xE9\"t\"\\xE9  # ENA -------\n"},
+      {"a right-to-left override and an isolate, which reorder what is read",
+       EncodeEventRecord({1, "\xE2\x80\xAE" "1", 0, 0, 0, "a\xE2\x81\xA6" "b"}),
+       "1 \"\"\\xE2\\x80\\xAE\"1\" 0 0x00 0 \"a\"\\xE2\\x81\\xA6\"b\"  # ENA -------\n"},
       // The field's unused bytes and an out-of-range length in /LENGTH.
       {"leftovers of a longer text",
        With(EncodeEventRecord({1, "7:00", 0, 0, 0, "1.1.27"}), 6, '0'),
@@ -194,6 +197,14 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
       {"\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
       {"\xE2\x82", "\\xE2\\x82"},  // cut short
       {"a\xC3", "a\\xC3"},
+      // Bidirectional embeddings, overrides and isolates, which reorder
+      // what a person reads; their neighbours stay.
+      {"\xE2\x80\xAA", "\\xE2\\x80\\xAA"},
+      {"\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
+      {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
+      {"\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
+      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
       // What stays: printable ASCII and UTF-8 from U+00A0 up.
       {"a ~", "a ~"},
       {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},
