@@ -1554,6 +1554,18 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
     const std::string end = " events: nothing written\n";
     EXPECT_GE(said.size(), end.size());
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+    // The count is of the events read, the one that found no room among
+    // them: one more than the records of a room the held records grew to
+    // (64 records first, half as many again each time).
+    const std::string count =
+        said.size() >= start.size() + end.size()
+            ? said.substr(start.size(), said.size() - start.size() - end.size())
+            : "";
+    std::set<unsigned long long> counts;
+    for (std::size_t room = 64 * kEventRecordSize; room < 64u << 20; room += room / 2) {
+      counts.insert(room / kEventRecordSize + 1);
+    }
+    EXPECT_EQ(counts.count(std::strtoull(count.c_str(), nullptr, 10)), 1u) << count;
     EXPECT_EQ(WholeFile(out_path), "");
     EXPECT_EQ(WholeFile(target), kOldRecords);
   }
@@ -1917,6 +1929,28 @@ TEST_F(MakeEventsTest, AnEmptyScheduleOntoWhatIsNeverReplacedSaysWhyFirst) {
     }
   }
   EXPECT_EQ(WholeFile(file), kOldRecords);
+}
+
+// --version and --help that cannot be written say so, and end 1: a full
+// disk or a reader gone away is never a silent success.
+TEST_F(MakeEventsTest, VersionAndHelpThatCannotBeWrittenAreReported) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_NE(full, -1);
+    const ToolRun run = Run({option}, "", full);
+    close(full);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, kName + "writing standard output: No space left on device\n");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const ToolRun broken = Run({option}, "", ends[1]);
+    close(ends[1]);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, kName + "writing standard output: Broken pipe\n");
+  }
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ TEST(ScheduleTextFormTest, QuotedTextsGoOnWithEscapesAndALength) {
       // Inside '"' a backslash is itself, as it always was, and so is a
       // word's.
       {"1 \"a\\x41\" 0 0 0 ab/3", EncodeEventRecord({1, "a\\x41", 0, 0, 0, "ab/3"})},
+      // An escape that ends the line, or the line before its CR LF.
+      {"1 \"\" 0 0 0 \"b\"\\x41", EncodeEventRecord({1, "", 0, 0, 0, "bA"})},
+      {"1 \"\" 0 0 0 \"b\"\\x41\r", EncodeEventRecord({1, "", 0, 0, 0, "bA"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -163,6 +166,11 @@ TEST(ScheduleTextFormTest, ACarriageReturnInsideALineIsNamed) {
   EXPECT_EQ(ParseScheduleLine("1 a\r1 1 1 b").kind, ScheduleLineKind::kEvent);
   EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1 b c\r").error),
             "after the last run: \"c\": expected the end of the line or a comment (#)");
+  // Nor is the CR of a CR LF line end, after which the line is missing a
+  // field.
+  EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1\r").error),
+            "last run: missing: expected six fields (status, start time, level, days, forced, "
+            "last run)");
 }
 
 // Every byte a terminal acts on, or that no UTF-8 decoder takes, is shown
