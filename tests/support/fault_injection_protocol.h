@@ -30,9 +30,9 @@ enum Call : int {
   kCallCount
 };
 inline constexpr const char* kCallNames[kCallCount] = {
-    "open",      "read",      "write",     "fstat",        "close",  "fsync",
-    "rename",    "fchown",    "fchmod",    "flistxattr",   "fgetxattr", "fsetxattr",
-    "fremovexattr", "openat", "fstatat",  "renameat", "unlinkat"};
+    "open",         "read",   "write",   "fstat",      "close",     "fsync",
+    "rename",       "fchown", "fchmod",  "flistxattr", "fgetxattr", "fsetxattr",
+    "fremovexattr", "openat", "fstatat", "renameat",   "unlinkat"};
 
 // QUORVEL_FAULT=CALL:N:WHAT acts on the Nth call (counting from 1) of
 // CALL. WHAT is an error number, which the call fails with, or one of the

@@ -38,8 +38,8 @@ using fault_injection::kFlistxattr;
 using fault_injection::kFremovexattr;
 using fault_injection::kFsetxattr;
 using fault_injection::kFstat;
-using fault_injection::kFsync;
 using fault_injection::kFstatat;
+using fault_injection::kFsync;
 using fault_injection::kOpen;
 using fault_injection::kOpenat;
 using fault_injection::kRead;
@@ -389,7 +389,8 @@ extern "C" int fstatat(int directory, const char* path, struct stat* status, int
   if (Decide(kFstatat) == Action::kFail) {
     return static_cast<int>(Trace(kFstatat, directory, 0, -1, path));
   }
-  return static_cast<int>(Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
+  return static_cast<int>(
+      Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
 }
 
 extern "C" int fstatat64(int directory, const char* path, struct stat64* status,
@@ -398,7 +399,8 @@ extern "C" int fstatat64(int directory, const char* path, struct stat64* status,
   if (Decide(kFstatat) == Action::kFail) {
     return static_cast<int>(Trace(kFstatat, directory, 0, -1, path));
   }
-  return static_cast<int>(Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
+  return static_cast<int>(
+      Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
 }
 
 extern "C" int renameat(int from_directory, const char* from, int to_directory,

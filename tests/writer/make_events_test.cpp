@@ -1208,10 +1208,9 @@ void ExpectTheCallsOfASoundReplace(const std::vector<quorvel_test::TracedCall>& 
   std::size_t directory_synced = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const quorvel_test::TracedCall& call = calls[i];
-    const bool relative = call.call == fault_injection::kOpenat ||
-                          call.call == fault_injection::kFstatat ||
-                          call.call == fault_injection::kRenameat ||
-                          call.call == fault_injection::kUnlinkat;
+    const bool relative =
+        call.call == fault_injection::kOpenat || call.call == fault_injection::kFstatat ||
+        call.call == fault_injection::kRenameat || call.call == fault_injection::kUnlinkat;
     if (relative) {
       EXPECT_EQ(call.fd, directory_fd) << fault_injection::kCallNames[call.call];
     }
@@ -1262,10 +1261,10 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
   // schedule and both files are looked at; the old file is opened in the
   // directory for what it has.
   const Call replacement_calls[] = {
-      fault_injection::kOpen,       fault_injection::kOpenat,    fault_injection::kFstat,
-      fault_injection::kFstatat,    fault_injection::kFsync,     fault_injection::kRenameat,
-      fault_injection::kFchown,     fault_injection::kFchmod,    fault_injection::kFlistxattr,
-      fault_injection::kFgetxattr,  fault_injection::kFsetxattr, fault_injection::kFremovexattr};
+      fault_injection::kOpen,      fault_injection::kOpenat,    fault_injection::kFstat,
+      fault_injection::kFstatat,   fault_injection::kFsync,     fault_injection::kRenameat,
+      fault_injection::kFchown,    fault_injection::kFchmod,    fault_injection::kFlistxattr,
+      fault_injection::kFgetxattr, fault_injection::kFsetxattr, fault_injection::kFremovexattr};
   std::set<Call> seen;
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.name);
@@ -1436,8 +1435,15 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "\0"
        "1"s,
        utf16},
-      {"UTF-32, little-endian", "\xFF\xFE\0\0" "1\0\0\0"s, utf32},
-      {"UTF-32, big-endian", "\0\0\xFE\xFF" "\0\0\0" "1"s, utf32},
+      {"UTF-32, little-endian",
+       "\xFF\xFE\0\0"
+       "1\0\0\0"s,
+       utf32},
+      {"UTF-32, big-endian",
+       "\0\0\xFE\xFF"
+       "\0\0\0"
+       "1"s,
+       utf32},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
       {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
       {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
@@ -1698,9 +1704,9 @@ TEST_F(MakeEventsTest, TheRightsAWriteClearsAreGivenAfterTheBytes) {
   struct Case {
     const char* name;
     mode_t mode;
-    bool by_nobody;      // run by the file's owner, nobody; else by root
-    const char* setup;   // a command given the file's name, or nullptr
-    const char* look;    // a command whose output must be the same after
+    bool by_nobody;     // run by the file's owner, nobody; else by root
+    const char* setup;  // a command given the file's name, or nullptr
+    const char* look;   // a command whose output must be the same after
   };
   const Case cases[] = {
       {"set-user-ID and set-group-ID, replaced by their owner", 06755, true, nullptr, nullptr},
@@ -1806,8 +1812,8 @@ TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
   uid_t nobody = 0;
   gid_t nogroup = 0;
   ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
-  const std::string theirs = directory_ + "/theirs";      // nobody's directory
-  const std::string swapped = directory_ + "/swapped";    // nobody's link, to root's
+  const std::string theirs = directory_ + "/theirs";    // nobody's directory
+  const std::string swapped = directory_ + "/swapped";  // nobody's link, to root's
   const std::string protected_directory = directory_ + "/roots";
   const std::string target = theirs + "/events.ra";
   const auto set_up = [&] {
@@ -1820,8 +1826,7 @@ TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
     return mkdir(protected_directory.c_str(), 0755) == 0 && mkdir(theirs.c_str(), 0755) == 0 &&
            chown(theirs.c_str(), nobody, nogroup) == 0 && PutFile(target, kOldRecords) &&
            chown(target.c_str(), nobody, nogroup) == 0 && chmod(target.c_str(), 0640) == 0 &&
-           symlink("roots", swapped.c_str()) == 0 &&
-           lchown(swapped.c_str(), nobody, nogroup) == 0;
+           symlink("roots", swapped.c_str()) == 0 && lchown(swapped.c_str(), nobody, nogroup) == 0;
   };
   ASSERT_TRUE(set_up());
   const std::string trace_path = directory_ + "/trace";
@@ -1887,8 +1892,8 @@ TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(WholeFile(target), kNewRecords);
   } else {
-    ADD_FAILURE() << "the first files of two new file systems have inodes " << a.st_ino
-                  << " and " << b.st_ino;
+    ADD_FAILURE() << "the first files of two new file systems have inodes " << a.st_ino << " and "
+                  << b.st_ino;
   }
   quorvel_test::UnmountFullDisk(&second);
   quorvel_test::UnmountFullDisk(&first);

@@ -67,7 +67,12 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
        EncodeEventRecord({1, "\x9B\xC2\x9B", 0, 0, 0, "\xE9t\xE9"}),
        "1 \"\"\\x9B\\xC2\\x9B 0 0x00 0 \"\"\\xE9\"t\"\\xE9  # ENA -------\n"},
       {"a right-to-left override and an isolate, which reorder what is read",
-       EncodeEventRecord({1, "\xE2\x80\xAE" "1", 0, 0, 0, "a\xE2\x81\xA6" "b"}),
+       EncodeEventRecord({1,
+                          "\xE2\x80\xAE"
+                          "1",
+                          0, 0, 0,
+                          "a\xE2\x81\xA6"
+                          "b"}),
        "1 \"\"\\xE2\\x80\\xAE\"1\" 0 0x00 0 \"a\"\\xE2\\x81\\xA6\"b\"  # ENA -------\n"},
       // The field's unused bytes and an out-of-range length in /LENGTH.
       {"leftovers of a longer text",

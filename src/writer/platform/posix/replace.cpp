@@ -264,8 +264,7 @@ void NextName(unsigned long long* state, char* name) {
 // new file there, its directory's default ACL or the umask, as a shell's
 // > would. A replacement is made for its owner alone until it takes the
 // old file's mode, after its bytes.
-bool MakeNewFile(int directory, bool replacing, Replacement* replacement,
-                 ReplaceFailure* failure) {
+bool MakeNewFile(int directory, bool replacing, Replacement* replacement, ReplaceFailure* failure) {
   replacement->temporary = static_cast<char*>(malloc(kTemporaryLength + 1));
   if (replacement->temporary == nullptr) return Fail(failure, ReplaceStep::kMakeTheNewFile, ENOMEM);
   struct timespec now {};
