@@ -1958,4 +1958,41 @@ TEST_F(MakeEventsTest, VersionAndHelpThatCannotBeWrittenAreReported) {
   }
 }
 
+// A mode the system will not let the new file keep is a failure, never a
+// silent loss: an owner outside the file's group, in a directory whose
+// set-group-ID bit gives new files that group, may not set the file's
+// set-group-ID bit, which the system then clears.
+TEST_F(MakeEventsTest, AModeTheNewFileCannotKeepLeavesTheFileAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "root makes the files of another user";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  const std::string home = directory_ + "/home";
+  const std::string target = home + "/events.ra";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(chown(home.c_str(), nobody, 0), 0);
+  ASSERT_EQ(chmod(home.c_str(), 02775), 0);
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chown(target.c_str(), nobody, 0), 0);
+  ASSERT_EQ(chmod(target.c_str(), 02755), 0);
+  const FileState before = StateOf(target);
+  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.program = tool;
+  options.run_as_nobody = true;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, AboutFile(target,
+                               ": the system would not let the new file keep the old one's mode "
+                               "(its set-user-ID, set-group-ID or sticky bit): nothing written\n"));
+  EXPECT_EQ(StateOf(target), before);
+  EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
+}
+
 }  // namespace
