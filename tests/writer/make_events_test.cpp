@@ -1398,10 +1398,14 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   for (const std::size_t before : {0, 1, 100, 65536 * 2 - 65537}) {
     SCOPED_TRACE(before);
     const std::string lines = std::string(before, '\n');
-    const ToolRun crlf = Run({}, lines + longest + "\r\n" + lines);
+    std::string schedule = lines;
+    schedule += longest;
+    schedule += "\r\n";
+    schedule += lines;
+    const ToolRun crlf = Run({}, schedule);
     EXPECT_EQ(crlf.status, 0) << crlf.err;
     EXPECT_EQ(crlf.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
-    const ToolRun inner = Run({}, lines + longest + "\r \n");
+    const ToolRun inner = Run({}, std::string(lines).append(longest).append("\r \n"));
     EXPECT_EQ(inner.status, 2);
   }
 }
@@ -1859,7 +1863,8 @@ TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
     // run was sent: never one of nobody's, nor a new file left behind.
     for (const std::string& name : Entries(protected_directory)) {
       EXPECT_EQ(name, "events.ra");
-      const FileState there = StateOf(protected_directory + "/" + name);
+      const std::string path = protected_directory + "/";
+      const FileState there = StateOf(path + name);
       EXPECT_EQ(there.owner, 0u) << name;
       EXPECT_EQ(there.mode & 07022, 0u) << name;
     }
