@@ -2000,4 +2000,39 @@ TEST_F(MakeEventsTest, AModeTheNewFileCannotKeepLeavesTheFileAsItWas) {
   EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
 }
 
+// A directory that its user may write and search but not read is still
+// one to replace a file in: only its sync, which needs it open to read,
+// fails after the rename, and says so.
+TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced) {
+  if (geteuid() != 0) GTEST_SKIP() << "root would read any directory; the run is nobody's";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  const std::string home = directory_ + "/home";
+  const std::string target = home + "/events.ra";
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0300), 0);
+  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.program = tool;
+  options.run_as_nobody = true;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, AboutFile(target,
+                               " was replaced, but cannot sync its directory to disk: Permission "
+                               "denied: a crash now may lose the change\n"));
+  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
+}
+
 }  // namespace

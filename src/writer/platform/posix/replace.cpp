@@ -187,6 +187,10 @@ bool CopyAttributes(int, int, ReplaceFailure*) { return true; }
 
 #endif
 
+// Why the directory of the replace could not be opened to be read, and so
+// cannot be synced; 0 when it could.
+int unreadable_directory = 0;
+
 // The directory of `path`, opened once for every step of the replace. To
 // read it (for its sync) where it may be read; a directory that may be
 // written and searched but not read is still one to work in, and only its
@@ -201,8 +205,12 @@ int OpenDirectoryOf(const char* path, std::size_t directory_length) {
   if (directory_length == 0) name[directory_length++] = '.';
   name[directory_length] = '\0';
   int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  unreadable_directory = 0;
 #ifdef O_PATH
-  if (fd == -1 && errno == EACCES) fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd == -1 && errno == EACCES) {
+    unreadable_directory = errno;
+    fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
 #endif
   const int error = errno;
   free(name);
@@ -420,8 +428,11 @@ ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure) {
     return ReplaceEnd::kFailed;
   }
   // EINVAL: a file system that has nothing to sync for a directory.
-  const bool durable = fsync(directory) == 0 || errno == EINVAL;
-  if (!durable) Fail(failure, ReplaceStep::kSyncTheDirectory);
+  const bool durable = unreadable_directory == 0 && (fsync(directory) == 0 || errno == EINVAL);
+  if (!durable) {
+    Fail(failure, ReplaceStep::kSyncTheDirectory,
+         unreadable_directory != 0 ? unreadable_directory : errno);
+  }
   ForgetNewFile(replacement);
   return durable ? ReplaceEnd::kDone : ReplaceEnd::kDoneButNotDurable;
 }
