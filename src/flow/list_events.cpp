@@ -38,22 +38,15 @@ EventFileName MakeEventFileName() {
   return name;
 }
 
-// Where the cells of the row of `record` end, wanted only when the writing
-// stops inside the row or goes to a device. The record stays in its buffer
-// while its row is written, so it is all the run needs to keep.
-void MakeRowEnds(const void* record, std::uint16_t* ends) {
-  const RowCellEnds cell_ends = CellEnds(*static_cast<const EventRecord*>(record));
-  std::copy(cell_ends.begin(), cell_ends.end(), ends);
-}
-
-// One write operation per cell; the check is made after the cell where the
-// writing stopped, which is the last one unless a hand-over failed or a
-// break was requested. The row is put straight behind the pending output.
+// One write operation per cell and per separator; the check is made after
+// the operation where the writing stopped, which is the last one unless a
+// hand-over failed or a break was requested. The row is put straight
+// behind the pending output.
 void WriteEventRow(const EventRecord& record) {
-  static_assert(kMaxRowLength <= kMaxRunLength && kRowCellCount <= kMaxRunOperations);
-  const std::size_t length = PutEventRow(record, NextRunBytes());
-  const WriteOutcome outcome = WriteRun(length, kRowCellCount, {MakeRowEnds, &record});
-  IoCheck(outcome.code, io_site::RowCell(outcome.operation));
+  static_assert(kMaxRowLength <= kMaxRunLength);
+  const RowOperationEnds ends = PutEventRow(record, NextRunBytes());
+  const WriteOutcome outcome = WriteRun(ends);
+  IoCheck(outcome.code, io_site::RowOperation(outcome.operation));
 }
 
 }  // namespace
