@@ -74,13 +74,13 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
   const Case cases[] = {
       {"a good schedule", kSchedule, kRecords, 0, ""},
       {"one wrong date", kSchedule + "1 a 0 0 0 21.12.2026\r\n", kOldRecords, 2,
-       kName + "line 3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" + kName +
+       kName + "schedule.txt:3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" + kName +
            "nothing written\r\n"},
       {"a byte-order mark and a NUL",
        "\xEF\xBB\xBF"
        "1 \"a\0bcdef\" 0 0 0 b\r\n"s,
        kOldRecords, 2,
-       kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" + kName +
+       kName + "schedule.txt:1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" + kName +
            "nothing written\r\n"},
   };
   for (const Case& c : cases) {

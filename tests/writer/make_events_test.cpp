@@ -255,9 +255,9 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
       {"every wrong line is named, and nothing is written",
        "1 a 0 0 0 b\n1 a 300 0 0 b\n\n1 a 0 0 0 21.12.2026\n", "",
        kName +
-           "line 2: level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal "
+           "(standard input):2: level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal "
            "after 0x)\n" +
-           kName + "line 4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" + kName +
+           kName + "(standard input):4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" + kName +
            "nothing written\n",
        2},
       {"comments alone: an empty file, and a word about it", "# nothing yet\n\n", "", empty_warning,
@@ -286,16 +286,16 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
            kName + "nothing written\n",
        2},
       {"a NUL byte in a text is shown, and what follows it", "1 \"a\0bcdef\" 1 1 1 b\n"s, "",
-       kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
+       kName + "(standard input):1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
            "nothing written\n",
        2},
       {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n", "",
-       kName + "line 1: start time: \"" + std::string(40, 'x') +
+       kName + "(standard input):1: start time: \"" + std::string(40, 'x') +
            "\"... has 60000 bytes: expected at most 5\n" + kName + "nothing written\n",
        2},
       {"a line of two megabytes is refused by its length",
        "1 a 1 1 1 b\n1 " + std::string(2000000, 'x') + " 1 1 1 b\n", "",
-       kName + "line 2: longer than 65536 bytes: the schedule is read no further\n" + kName +
+       kName + "(standard input):2: longer than 65536 bytes: the schedule is read no further\n" + kName +
            "nothing written\n",
        2},
       {"no input at all", "", "", empty_warning, 0},
@@ -1329,7 +1329,7 @@ TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
   EXPECT_EQ(run.status, 2);
   std::string err;
   for (int line = 1; line <= 5; ++line) {
-    err += kName + "line " + std::to_string(line) +
+    err += kName + "(standard input):" + std::to_string(line) +
            ": level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
   }
   err += kName + "24995 more wrong lines, not shown one by one\n" + kName + "nothing written\n";
@@ -1351,7 +1351,7 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   const ToolRun refused = Run({}, longest + " \n");
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, kName +
-                             "line 1: longer than 65536 bytes: the schedule is read no further\n" +
+                             "(standard input):1: longer than 65536 bytes: the schedule is read no further\n" +
                              kName + "nothing written\n");
 }
 
@@ -1382,26 +1382,26 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "1"s,
        utf16},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
-      {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
-      {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
-      {"in the days", "1 a 1 \x80 1 b\n", kName + "line 1: days: \"\\x80\"" + number},
-      {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "line 1: forced: \"0x\\x80\"" + number},
+      {"in the status", "\x80 a 1 1 1 b\n", kName + "(standard input):1: status: \"\\x80\"" + number},
+      {"in the level", "1 a 1\x80 1 1 b\n", kName + "(standard input):1: level: \"1\\x80\"" + number},
+      {"in the days", "1 a 1 \x80 1 b\n", kName + "(standard input):1: days: \"\\x80\"" + number},
+      {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "(standard input):1: forced: \"0x\\x80\"" + number},
       {"in the start time", "1 \x80xxxxx 1 1 1 b\n",
-       kName + "line 1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
+       kName + "(standard input):1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
       {"in the last run",
        "1 a 1 1 1 \x80\xC2\x9B"
        "2Jxxxxx\n",
-       kName + "line 1: last run: \"\\x80\\xC2\\x9B"
+       kName + "(standard input):1: last run: \"\\x80\\xC2\\x9B"
                "2Jxxxxx\" has 10 bytes: expected at most 8\n"},
       {"after the last run",
        "1 a 1 1 1 b \x9B"
        "2J\n",
-       kName + "line 1: after the last run: \"\\x9B"
+       kName + "(standard input):1: after the last run: \"\\x9B"
                "2J\": expected the end of the line or a comment (#)\n"},
       {"a quoted number", "\"1\" a 1 1 1 b\n",
-       kName + "line 1: status: \"1\": a number is written without quotation marks\n"},
+       kName + "(standard input):1: status: \"1\": a number is written without quotation marks\n"},
       {"lines that end in CR alone", "1 a 1 1 1 b\r2 c 2 2 2 d\r",
-       kName + "line 1: after the last run: \"2\": expected the end of the line or a comment (#) "
+       kName + "(standard input):1: after the last run: \"2\": expected the end of the line or a comment (#) "
                "(after "
                "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
                "alone)\n"},
@@ -1612,6 +1612,28 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     ASSERT_EQ(back.status, 0) << back.err;
     ASSERT_EQ(back.out, bytes.substr(0, size - rest));
   }
+}
+
+// A wrong line is named as editors and compilers name it, NAME:LINE:, so
+// that an editor jumps to it: the schedule's name as given, with nothing
+// in it that a terminal acts on, or standard input's name.
+TEST_F(MakeEventsTest, WrongLinesAreNamedByFileAndLine) {
+  const std::string named = directory_ + "/my\x1B" + "schedule.txt";
+  ASSERT_TRUE(PutFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
+  const std::string shown = directory_ + "/my\\x1B" + "schedule.txt";
+  const ToolRun run = Run({named}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, kName + shown +
+                         ":3: level: \"300\": expected a number from 0 to 255 (decimal, or "
+                         "hexadecimal after 0x)\n" +
+                         kName + shown +
+                         ":4: longer than 65536 bytes: the schedule is read no further\n" + kName +
+                         "nothing written\n");
+  const ToolRun piped = Run({"-"}, "\n1 a 1 1 1 b c\n");
+  EXPECT_EQ(piped.err, kName +
+                           "(standard input):2: after the last run: \"c\": expected the end of "
+                           "the line or a comment (#)\n" +
+                           kName + "nothing written\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ using writer_system::kTextBlockSize;
 
 struct Reading {
   RecordStore* records;
+  const char* name;  // the schedule's, for its messages (nullptr: standard input)
   std::size_t line_number = 0;
   std::size_t wrong_lines = 0;
 };
@@ -26,9 +27,7 @@ void WrongLine(Reading* reading, const MessageText& what) {
   if (reading->wrong_lines > kReportedWrongLines) return;
   Message message;
   BeginMessage(&message);
-  Put(&message, "line ");
-  PutNumber(&message, reading->line_number);
-  Put(&message, ": ");
+  PutLinePlace(&message, reading->name, reading->line_number);
   Put(&message, TextOf(what));
   EndMessage(&message);
 }
@@ -109,7 +108,7 @@ char pending[kLongestScheduleLine];
 
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
                                     RecordStore* records) {
-  Reading reading{records};
+  Reading reading{records, name};
   std::size_t pending_size = 0;
   bool first_block = true;
   while (true) {
@@ -144,9 +143,8 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
         CountTheRest(reading);
         Message message;
         BeginMessage(&message);
-        Put(&message, "line ");
-        PutNumber(&message, reading.line_number + 1);
-        Put(&message, ": longer than ");
+        PutLinePlace(&message, name, reading.line_number + 1);
+        Put(&message, "longer than ");
         PutNumber(&message, kLongestScheduleLine);
         Put(&message, " bytes: the schedule is read no further");
         EndMessage(&message);

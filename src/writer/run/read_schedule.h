@@ -21,8 +21,8 @@ enum class ScheduleReading {
 // Reads `schedule` to its end, or to its first line that is too long (see
 // writer_system::kLongestScheduleLine), and gives the records of its lines
 // to `records` while they are all right (after a wrong line nothing more is
-// kept, and what was is dropped). `name` is the schedule's name as a read
-// error shows it (nullptr: standard input). A UTF-8 byte-order mark first
+// kept, and what was is dropped). `name` is the schedule's name as its
+// messages show it (nullptr: standard input). A UTF-8 byte-order mark first
 // is skipped.
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
                                     RecordStore* records);

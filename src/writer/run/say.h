@@ -27,6 +27,14 @@ void PutName(Message* message, std::string_view name);
 // The schedule's or event file's name as messages show it: `name`, or
 // "standard input" for none.
 void PutFileName(Message* message, const char* name);
+// The name that stands for standard input where a message names the
+// schedule it reads, as grep names it.
+inline constexpr char kStandardInputName[] = "(standard input)";
+// Where a line of a schedule is, as editors and compilers write it and
+// jump to: "NAME:LINE: ", with `name` (nullptr: kStandardInputName) shown
+// whole and without quotation marks, and nothing in it that could act on
+// the terminal.
+void PutLinePlace(Message* message, const char* name, unsigned long long line);
 // The system's words for `error`.
 void PutSystemError(Message* message, const writer_system::SystemError& error);
 // Ends the line and writes what is left of it.
