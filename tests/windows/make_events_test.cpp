@@ -160,9 +160,9 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   const std::string records = kRecords + EncodeEventRecord({7, "\x1B[2J", 1, 0x80, 2, "\r\n\x9B"});
   const std::string text =
       "# status, start time, level, days, forced, last run\n"
-      "1 08:00 5 0x3E 0 21.12.26  # ENA -MTWTF-\n"
-      "2 \"\" 0 0x41 1 \"\"  # DIS S-----S\n"
-      "7 \"\"\\x1B\"[2J\" 1 0x80 2 \"\"\\x0D\\x0A\\x9B  # -------\n";
+      "ENA 08:00 5 -XXXXX- 0 21.12.26\n"
+      "DIS \"\" 0 X-----X 1 \"\"\n"
+      "7 \"\"\\x1B\"[2J\" 1 0x80 2 \"\"\\x0D\\x0A\\x9B\n";
   WriteScratchFile("EVENTS.RA", records);
   RunResult run = Run(MakeEvents("--dump EVENTS.RA"));
   EXPECT_EQ(run.status, 0u) << run.err;

@@ -1512,13 +1512,13 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   ASSERT_TRUE(PutFile(events, example));
   const std::string text =
       "# status, start time, level, days, forced, last run\n"
-      "1 00:30 10 0x7F 0 21.12.26  # ENA SMTWTFS\n"
-      "1 02:00 20 0x3E 0 21.12.26  # ENA -MTWTF-\n"
-      "2 04:15 5 0x40 0 13.12.26  # DIS S------\n"
-      "1 06:00 100 0x3E 1 22.12.26  # ENA -MTWTF-\n"
-      "0 12:00 255 0x01 0 01.07.26  # DEL ------S\n"
-      "1 18:45 7 0x41 0 19.12.26  # ENA S-----S\n"
-      "2 23:59 0 0x00 1 \"\"  # DIS -------\n";
+      "ENA 00:30 10 XXXXXXX 0 21.12.26\n"
+      "ENA 02:00 20 -XXXXX- 0 21.12.26\n"
+      "DIS 04:15 5 X------ 0 13.12.26\n"
+      "ENA 06:00 100 -XXXXX- 1 22.12.26\n"
+      "DEL 12:00 255 ------X 0 01.07.26\n"
+      "ENA 18:45 7 X-----X 0 19.12.26\n"
+      "DIS 23:59 0 ------- 1 \"\"\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string input;
@@ -1543,7 +1543,7 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   const ToolRun cut = Run({"--dump", events}, "");
   EXPECT_TRUE(cut.exited);
   EXPECT_EQ(cut.status, 3);
-  EXPECT_EQ(cut.out, text.substr(0, text.find("2 04:15")));
+  EXPECT_EQ(cut.out, text.substr(0, text.find("DIS 04:15")));
   EXPECT_EQ(cut.err, kName + "\"" + events +
                          "\" ends in a partial record: 5 bytes at offset 38, not in the text (a "
                          "record has 19)\n");
