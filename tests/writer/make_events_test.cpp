@@ -1636,4 +1636,58 @@ TEST_F(MakeEventsTest, WrongLinesAreNamedByFileAndLine) {
                            kName + "nothing written\n");
 }
 
+// --check reads a schedule as the writer does and writes nothing: its
+// wrong lines are said, and an event file given in its place is named as
+// one.
+TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
+  const std::string examples = std::string(QUORVEL_SOURCE_DIR) + "/examples";
+  const std::string level =
+      ": level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the example schedule", {"--check", examples + "/schedule.txt"}, "", 0, ""},
+      {"the listing's words", {"--check"}, "ENA a 1 -MTWTF- 0 b\n", 0, ""},
+      {"no events", {"--check", "-"}, "# none\n", 0, ""},
+      {"a wrong line", {"--check"}, "1 a 1 1 1 b\n1 a 300 1 1 b\n", 2,
+       kName + "(standard input):2" + level},
+      {"an event file", {"--check", examples + "/events.ra"}, "", 2, ""},
+      {"with -o", {"--check", "-o", directory_ + "/events.ra"}, "", 2,
+       kName + "--check writes nothing: -o is not for it (see quorvel-make-events --help)\n"},
+      {"with --dump", {"--dump", "--check"}, "", 2,
+       kName +
+           "--check reads a schedule's text, which --dump writes: give one of them (see "
+           "quorvel-make-events --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Run(c.arguments, c.input);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.err.empty() && c.status != 0) {
+      EXPECT_NE(run.err.find("\"" + examples +
+                             "/events.ra\" holds the records of an event file, not a schedule's "
+                             "text: --dump writes its text\n"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+  EXPECT_EQ(access((directory_ + "/events.ra").c_str(), F_OK), -1);
+  // A terminal on standard output is no obstacle: nothing goes there.
+  Terminal terminal = OpenTerminal();
+  ASSERT_NE(terminal.slave, -1);
+  const ToolRun on_terminal = Run({"--check"}, "1 a 1 1 1 b\n", terminal.slave);
+  EXPECT_EQ(on_terminal.status, 0);
+  EXPECT_EQ(on_terminal.err, "");
+  CloseTerminal(terminal);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 const char kUsage[] =
     "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
     "       quorvel-make-events --dump [EVENTS]\n"
+    "       quorvel-make-events --check [SCHEDULE]\n"
     "\n"
     "Turns a schedule written as text into an event file for quorvel.\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
@@ -22,6 +23,7 @@ const char kUsage[] =
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
     "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  --check        read SCHEDULE and report its wrong lines, writing nothing\n"
     "  --dump         write the schedule text of the event file EVENTS (or of\n"
     "                 standard input) to standard output, in the form below,\n"
     "                 which makes the same bytes again\n"
@@ -144,6 +146,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
         arguments->dump = true;
         continue;
       }
+      if (argument == "--check") {
+        arguments->check = true;
+        continue;
+      }
       switch (TakeOutput(argc, argv, &i, arguments)) {
         case OutputOption::kNone: break;
         case OutputOption::kTaken: continue;
@@ -162,6 +168,11 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
   }
   if (arguments->dump && arguments->output != nullptr) {
     Refuse("--dump writes to standard output: -o is not for it");
+    return 2;
+  }
+  if (arguments->check && (arguments->dump || arguments->output != nullptr)) {
+    Refuse(arguments->dump ? "--check reads a schedule's text, which --dump writes: give one of them"
+                           : "--check writes nothing: -o is not for it");
     return 2;
   }
   if (arguments->schedule != nullptr && std::string_view(arguments->schedule) == "-") {

@@ -119,7 +119,34 @@ int ReadSchedule(const char* name, FileHandle file) {
   CloseSchedule(name, file);
   switch (read) {
     case ScheduleReading::kRead: return 0;
-    case ScheduleReading::kWrongText: Say("nothing written"); return 2;
+    case ScheduleReading::kWrongText:
+    case ScheduleReading::kEventRecords: Say("nothing written"); return 2;
+    case ScheduleReading::kReadFailed:
+    case ScheduleReading::kOutOfMemory: return 1;
+  }
+  return 1;
+}
+
+// --check: the schedule read as -o reads it, its wrong lines said, and
+// nothing written anywhere; returns the exit status.
+int CheckSchedule(const char* name) {
+  FileHandle file = writer_system::kNoFile;
+  if (const int status = OpenSchedule(name, &file); status != 0) return status;
+  StartCountingRecords(&records);
+  const ScheduleReading read = ReadScheduleRecords(file, name, &records);
+  CloseSchedule(name, file);
+  switch (read) {
+    case ScheduleReading::kRead: return 0;
+    case ScheduleReading::kWrongText: return 2;
+    case ScheduleReading::kEventRecords: {
+      Message message;
+      BeginMessage(&message);
+      PutFileName(&message, name);
+      Put(&message,
+          " holds the records of an event file, not a schedule's text: --dump writes its text");
+      EndMessage(&message);
+      return 2;
+    }
     case ScheduleReading::kReadFailed:
     case ScheduleReading::kOutOfMemory: return 1;
   }
@@ -167,5 +194,6 @@ int main(int argc, char** argv) {
   if (arguments.help) return Print(kUsage, writer_system::kFurtherReading, "\n");
   if (arguments.version) return Print(kName, " " QUORVEL_VERSION, "\n");
   if (arguments.dump) return DumpEvents(arguments.schedule);
+  if (arguments.check) return CheckSchedule(arguments.schedule);
   return MakeEvents(arguments);
 }

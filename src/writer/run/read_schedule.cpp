@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "events/event_record.h"
+#include "writer/form/records_as_text.h"
 #include "writer/form/schedule_line.h"
 #include "writer/run/say.h"
 
@@ -111,6 +112,7 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
   Reading reading{records, name};
   std::size_t pending_size = 0;
   bool first_block = true;
+  bool begins_as_a_record = false;
   while (true) {
     std::size_t got = 0;
     if (const writer_system::SystemError error = FillBlock(schedule, block, &got);
@@ -130,6 +132,7 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
       DropRecords(records);
       return ScheduleReading::kWrongText;
     }
+    if (first_block) begins_as_a_record = LooksLikeAnEventRecord(std::string_view(block, got));
     first_block = false;
     while (at < got) {
       const std::size_t line_feed = std::string_view(block + at, got - at).find('\n');
@@ -170,6 +173,8 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
     return ScheduleReading::kOutOfMemory;
   }
   CountTheRest(reading);
-  if (reading.wrong_lines > 0) return ScheduleReading::kWrongText;
+  if (reading.wrong_lines > 0) {
+    return begins_as_a_record ? ScheduleReading::kEventRecords : ScheduleReading::kWrongText;
+  }
   return ScheduleReading::kRead;
 }
