@@ -1652,9 +1652,9 @@ TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
   };
   const Case cases[] = {
       {"the example schedule", {"--check", examples + "/schedule.txt"}, "", 0, ""},
-      {"the listing's words", {"--check"}, "ENA a 1 -MTWTF- 0 b\n", 0, ""},
+      {"the listing's words", {"--check"}, "ENA 06:30 1 -MTWTF- 0 21.12.26\n", 0, ""},
       {"no events", {"--check", "-"}, "# none\n", 0, ""},
-      {"a wrong line", {"--check"}, "1 a 1 1 1 b\n1 a 300 1 1 b\n", 2,
+      {"a wrong line", {"--check"}, "1 06:30 1 1 1 \"\"\n1 a 300 1 1 b\n", 2,
        kName + "(standard input):2" + level},
       {"an event file", {"--check", examples + "/events.ra"}, "", 2, ""},
       {"with -o", {"--check", "-o", directory_ + "/events.ra"}, "", 2,
@@ -1684,10 +1684,68 @@ TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
   // A terminal on standard output is no obstacle: nothing goes there.
   Terminal terminal = OpenTerminal();
   ASSERT_NE(terminal.slave, -1);
-  const ToolRun on_terminal = Run({"--check"}, "1 a 1 1 1 b\n", terminal.slave);
+  const ToolRun on_terminal = Run({"--check"}, "1 06:30 1 1 1 \"\"\n", terminal.slave);
   EXPECT_EQ(on_terminal.status, 0);
   EXPECT_EQ(on_terminal.err, "");
   CloseTerminal(terminal);
+}
+
+// --check warns of the values that the listing cannot show as they are,
+// and still ends 0; -o, as scripts run it, says nothing of them.
+TEST_F(MakeEventsTest, CheckWarnsOfWhatTheListingCannotShow) {
+  struct Case {
+    const char* line;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"ENA 06:30 1 -XXXXX- 0 21.12.26", ""},
+      {"DIS 00:00 1 ------- 0 \"\"", ""},
+      {"DEL 23:59 1 1 0 31.12.99", ""},
+      {"3 06:30 1 1 0 \"\"",
+       "status: 3: not ENA, DIS or DEL, and the listing shows no status for it"},
+      {"255 06:30 1 1 0 \"\"",
+       "status: 255: not ENA, DIS or DEL, and the listing shows no status for it"},
+      {"ENA 06:30 1 0x80 0 \"\"",
+       "days: bit 7 (0x80) is set, which no weekday is and the listing does not show"},
+      {"ENA 24:00 1 1 0 \"\"",
+       "start time: \"24:00\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 23:60 1 1 0 \"\"",
+       "start time: \"23:60\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 6:30 1 1 0 \"\"",
+       "start time: \"6:30\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 06.30 1 1 0 \"\"",
+       "start time: \"06.30\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA \"\" 1 1 0 \"\"",
+       "start time: \"\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 06:30 1 1 0 32.12.26", "last run: \"32.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 00.12.26", "last run: \"00.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 01.13.26", "last run: \"01.13.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 1.1.2027", "last run: \"1.1.2027\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 21-12-26", "last run: \"21-12-26\": neither empty nor a date written DD.MM.YY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ToolRun check = Run({"--check"}, "# first\n"s + c.line + "\n");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, c.warning.empty() ? "" : kName + "(standard input):2: warning: " + c.warning + "\n");
+    const ToolRun write = Run({"-o", directory_ + "/events.ra"}, "# first\n"s + c.line + "\n");
+    EXPECT_EQ(write.status, 0);
+    EXPECT_EQ(write.err, "");
+  }
+  // A handful one by one, the rest counted; a wrong line still fails.
+  std::string schedule;
+  for (int i = 0; i < 4; ++i) schedule += "7 24:99 1 0x80 1 \"\"\n";
+  const ToolRun many = Run({"--check"}, schedule);
+  EXPECT_EQ(many.status, 0);
+  const std::string status = "warning: status: 7: not ENA, DIS or DEL, and the listing shows no status for it\n";
+  const std::string days = "warning: days: bit 7 (0x80) is set, which no weekday is and the listing does not show\n";
+  const std::string time = "warning: start time: \"24:99\": not a time of day written HH:MM (00:00 to 23:59)\n";
+  const std::string line1 = kName + "(standard input):1: ";
+  const std::string line2 = kName + "(standard input):2: ";
+  EXPECT_EQ(many.err, line1 + status + line1 + days + line1 + time + line2 + status + line2 + days +
+                          kName + "7 more warnings, not shown one by one\n");
+  const ToolRun wrong = Run({"--check"}, "7 a 1 1 1 b\n1 a 300 1 1 b\n");
+  EXPECT_EQ(wrong.status, 2);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ int CheckSchedule(const char* name) {
   FileHandle file = writer_system::kNoFile;
   if (const int status = OpenSchedule(name, &file); status != 0) return status;
   StartCountingRecords(&records);
-  const ScheduleReading read = ReadScheduleRecords(file, name, &records);
+  const ScheduleReading read = ReadScheduleRecords(file, name, &records, true);
   CloseSchedule(name, file);
   switch (read) {
     case ScheduleReading::kRead: return 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "events/event_record.h"
+#include "writer/form/listing_warnings.h"
 #include "writer/form/records_as_text.h"
 #include "writer/form/schedule_line.h"
 #include "writer/run/say.h"
@@ -17,9 +18,38 @@ using writer_system::kTextBlockSize;
 struct Reading {
   RecordStore* records;
   const char* name;  // the schedule's, for its messages (nullptr: standard input)
+  bool warn;
   std::size_t line_number = 0;
   std::size_t wrong_lines = 0;
+  std::size_t warnings = 0;
 };
+
+// Says what the listing cannot show of the record of a right line.
+void Warn(Reading* reading, const EventRecord& record) {
+  for (const ListingWarning warning : kListingWarnings) {
+    if (!HasListingWarning(record, warning)) continue;
+    if (++reading->warnings > kReportedWarnings) continue;
+    MessageText what;
+    AppendListingWarning(&what, record, warning);
+    Message message;
+    BeginMessage(&message);
+    PutLinePlace(&message, reading->name, reading->line_number);
+    Put(&message, "warning: ");
+    Put(&message, TextOf(what));
+    EndMessage(&message);
+  }
+}
+
+// Says how many warnings were not given one by one.
+void CountTheOtherWarnings(const Reading& reading) {
+  if (reading.warnings <= kReportedWarnings) return;
+  Message message;
+  BeginMessage(&message);
+  const std::size_t rest = reading.warnings - kReportedWarnings;
+  PutNumber(&message, rest);
+  Put(&message, rest == 1 ? " more warning, not shown" : " more warnings, not shown one by one");
+  EndMessage(&message);
+}
 
 void WrongLine(Reading* reading, const MessageText& what) {
   ++reading->wrong_lines;
@@ -51,6 +81,7 @@ bool TakeLine(Reading* reading, std::string_view line) {
   switch (parsed.kind) {
     case ScheduleLineKind::kNothing: break;
     case ScheduleLineKind::kEvent:
+      if (reading->warn) Warn(reading, parsed.record);
       if (reading->wrong_lines == 0 && !KeepRecord(reading->records, parsed.record)) {
         CountTheRest(*reading);
         Message message;
@@ -108,8 +139,8 @@ char pending[kLongestScheduleLine];
 }  // namespace
 
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
-                                    RecordStore* records) {
-  Reading reading{records, name};
+                                    RecordStore* records, bool warn) {
+  Reading reading{records, name, warn};
   std::size_t pending_size = 0;
   bool first_block = true;
   bool begins_as_a_record = false;
@@ -173,6 +204,7 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
     return ScheduleReading::kOutOfMemory;
   }
   CountTheRest(reading);
+  CountTheOtherWarnings(reading);
   if (reading.wrong_lines > 0) {
     return begins_as_a_record ? ScheduleReading::kEventRecords : ScheduleReading::kWrongText;
   }

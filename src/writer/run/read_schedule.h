@@ -10,6 +10,8 @@
 
 // Wrong lines reported one by one; the rest are counted in one message.
 constexpr std::size_t kReportedWrongLines = 5;
+// Warnings too.
+constexpr std::size_t kReportedWarnings = 5;
 
 enum class ScheduleReading {
   kRead,         // every line is right
@@ -25,5 +27,8 @@ enum class ScheduleReading {
 // kept, and what was is dropped). `name` is the schedule's name as its
 // messages show it (nullptr: standard input). A UTF-8 byte-order mark first
 // is skipped.
+// With `warn`, the values that the listing cannot show as they are
+// (listing_warnings.h) are said too, as warnings, a handful one by one and
+// the rest counted; they stop nothing.
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
-                                    RecordStore* records);
+                                    RecordStore* records, bool warn = false);
