@@ -90,6 +90,16 @@ bool WaitForExit(pid_t pid, int* wait_status) {
   return polled == 1 && reaped == pid;
 }
 
+// The SHA-256 digest of the file at `path`, as sha256sum gives it, in
+// lower-case hexadecimal; empty when it cannot be had.
+std::string Sha256SumOf(const std::string& path) {
+  FILE* pipe = popen(("sha256sum < '" + path + "'").c_str(), "r");
+  if (pipe == nullptr) return "";
+  char digest[65] = {};
+  const bool read = std::fread(digest, 1, 64, pipe) == 64;
+  return pclose(pipe) == 0 && read ? std::string(digest, 64) : "";
+}
+
 class MakeEventsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -745,7 +755,7 @@ TEST_F(MakeEventsTest, UsageAndManualPageNameTheSameOptionsAndStatuses) {
   EXPECT_EQ(usage_options, manual_options);
   EXPECT_EQ(usage_statuses, manual_statuses);
   EXPECT_FALSE(manual_options.empty());
-  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3", "4"}));
 }
 
 TEST_F(MakeEventsTest, TheOutputIsNamedInAnyOfFourWays) {
@@ -1519,6 +1529,11 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
       "DEL 12:00 255 ------X 0 01.07.26\n"
       "ENA 18:45 7 X-----X 0 19.12.26\n"
       "DIS 23:59 0 ------- 1 \"\"\n";
+  // A named file's text ends in the line of its origin; standard input's
+  // has none.
+  const std::string origin = "# dumped from \"" + directory_ +
+                             "/events.ra\" sha256 "
+                             "ad04886fa10d35dd461c162ed28dc2eac34dbc927482b40c4dae9fe2019ec9c5\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string input;
@@ -1532,7 +1547,7 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
     const ToolRun run = Run(c.arguments, c.input);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.out, c.input.empty() ? text + origin : text);
     EXPECT_EQ(run.err, "");
   }
   const ToolRun back = Run({}, text);
@@ -1543,7 +1558,8 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   const ToolRun cut = Run({"--dump", events}, "");
   EXPECT_TRUE(cut.exited);
   EXPECT_EQ(cut.status, 3);
-  EXPECT_EQ(cut.out, text.substr(0, text.find("DIS 04:15")));
+  EXPECT_EQ(cut.out, text.substr(0, text.find("DIS 04:15")) + "# dumped from \"" + events +
+                         "\" sha256 " + Sha256SumOf(events) + "\n");
   EXPECT_EQ(cut.err, kName + "\"" + events +
                          "\" ends in a partial record: 5 bytes at offset 38, not in the text (a "
                          "record has 19)\n");
@@ -1746,6 +1762,82 @@ TEST_F(MakeEventsTest, CheckWarnsOfWhatTheListingCannotShow) {
                           kName + "7 more warnings, not shown one by one\n");
   const ToolRun wrong = Run({"--check"}, "7 a 1 1 1 b\n1 a 300 1 1 b\n");
   EXPECT_EQ(wrong.status, 2);
+}
+
+// The dump's line of origin gives the digest that sha256sum gives of the
+// file's bytes, whatever they are.
+TEST_F(MakeEventsTest, DumpRecordsTheDigestThatSha256sumGives) {
+  std::mt19937 random(33);  // NOLINT(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  const std::string events = directory_ + "/events.ra";
+  for (const std::size_t size : {std::size_t{0}, std::size_t{19}, std::size_t{55}, std::size_t{64},
+                                 std::size_t{19 * 3449}, std::size_t{19 * 3449 + 7}, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(any_byte(random));
+    ASSERT_TRUE(PutFile(events, bytes));
+    const ToolRun dump = Run({"--dump", events}, "");
+    const std::string line = "# dumped from \"" + events + "\" sha256 " + Sha256SumOf(events) + "\n";
+    ASSERT_GE(dump.out.size(), line.size());
+    EXPECT_EQ(dump.out.substr(dump.out.size() - line.size()), line);
+  }
+}
+
+// -o onto the file that the text was dumped from replaces nothing when the
+// file changed since (the host wrote it), and says so with status 4; the
+// option that goes ahead anyway does; another file, or a text without the
+// line, is replaced as always.
+TEST_F(MakeEventsTest, OutputRefusesAFileChangedSinceTheDump) {
+  const std::string events = directory_ + "/events.ra";
+  const std::string other = directory_ + "/other.ra";
+  const std::string before = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "21.12.26"});
+  const std::string by_the_host = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "02.01.27"});
+  ASSERT_TRUE(PutFile(events, before));
+  const ToolRun dump = Run({"--dump", events}, "");
+  ASSERT_EQ(dump.status, 0);
+  std::string edited = dump.out;
+  edited.replace(edited.find("06:30"), 5, "07:00");
+  const std::string after = EncodeEventRecord({1, "07:00", 1, 0x3E, 0, "21.12.26"});
+  const std::string refusal = kName + "\"" + events +
+                              "\" has changed since the schedule was dumped from it (the host "
+                              "system may have written it): nothing written; dump it again and "
+                              "make the change there, or give --even-if-changed to replace it "
+                              "all the same\n";
+  // Unchanged: replaced.
+  ToolRun run = Run({"-o", events}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  // Changed behind the text, by a byte of the last run, or by its size.
+  for (const std::string& changed : {by_the_host, before + before, ""s}) {
+    SCOPED_TRACE(changed.size());
+    ASSERT_TRUE(PutFile(events, changed));
+    run = Run({"-o", events}, edited);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, refusal);
+    EXPECT_EQ(WholeFile(events), changed);
+    // The same file under another name is the same file.
+    run = Run({"-o" + directory_ + "/./events.ra"}, edited);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(WholeFile(events), changed);
+  }
+  run = Run({"--even-if-changed", "-o", events}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  // Another file; and the text without its line.
+  ASSERT_TRUE(PutFile(events, by_the_host));
+  ASSERT_TRUE(PutFile(other, by_the_host));
+  run = Run({"-o", other}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(other), after);
+  run = Run({"-o", events}, edited.substr(0, edited.find("# dumped from")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  DIR* folder = opendir(directory_.c_str());
+  ASSERT_NE(folder, nullptr);
+  std::set<std::string> names;
+  while (const dirent* entry = readdir(folder)) names.insert(entry->d_name);
+  closedir(folder);
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "events.ra", "other.ra", "in", "out", "err"}));
 }
 
 }  // namespace

@@ -84,6 +84,11 @@ Sameness IsSameFile(FileHandle file, const char* path, SystemError* error);
 // Whether `path` names a file that holds at least one byte.
 bool HoldsBytes(const char* path);
 
+// The absolute name of the existing file `name` (on POSIX with its links
+// resolved), at most `room` bytes, into `path`, its size in `*size`; false
+// when it cannot be had or is longer.
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size);
+
 // A replace, from its start to its end: the old file as it was looked at,
 // the new file beside it that takes the records.
 struct Replacement {

@@ -23,6 +23,9 @@ const char kUsage[] =
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
     "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  --even-if-changed\n"
+    "                 replace FILE even when it changed since SCHEDULE was dumped\n"
+    "                 from it (see --dump)\n"
     "  --check        read SCHEDULE and report its wrong lines, writing nothing\n"
     "  --dump         write the schedule text of the event file EVENTS (or of\n"
     "                 standard input) to standard output, in the form below,\n"
@@ -56,6 +59,7 @@ const char kUsage[] =
     "  2  a wrong argument or line, or records that should not be written;\n"
     "     nothing was written\n"
     "  3  --dump: the event file ends in a partial record, which was not dumped\n"
+    "  4  -o: FILE changed since SCHEDULE was dumped from it; nothing was written\n"
     "\n";
 
 namespace {
@@ -144,6 +148,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       }
       if (argument == "--dump") {
         arguments->dump = true;
+        continue;
+      }
+      if (argument == "--even-if-changed") {
+        arguments->even_if_changed = true;
         continue;
       }
       if (argument == "--check") {

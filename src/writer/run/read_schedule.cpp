@@ -19,6 +19,7 @@ struct Reading {
   RecordStore* records;
   const char* name;  // the schedule's, for its messages (nullptr: standard input)
   bool warn;
+  DumpOrigin* origin;
   std::size_t line_number = 0;
   std::size_t wrong_lines = 0;
   std::size_t warnings = 0;
@@ -79,7 +80,9 @@ bool TakeLine(Reading* reading, std::string_view line) {
   ++reading->line_number;
   const ScheduleLine parsed = ParseScheduleLine(line);
   switch (parsed.kind) {
-    case ScheduleLineKind::kNothing: break;
+    case ScheduleLineKind::kNothing:
+      if (reading->origin != nullptr) (void)ReadDumpOrigin(line, reading->origin);
+      break;
     case ScheduleLineKind::kEvent:
       if (reading->warn) Warn(reading, parsed.record);
       if (reading->wrong_lines == 0 && !KeepRecord(reading->records, parsed.record)) {
@@ -139,8 +142,8 @@ char pending[kLongestScheduleLine];
 }  // namespace
 
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
-                                    RecordStore* records, bool warn) {
-  Reading reading{records, name, warn};
+                                    RecordStore* records, bool warn, DumpOrigin* origin) {
+  Reading reading{records, name, warn, origin};
   std::size_t pending_size = 0;
   bool first_block = true;
   bool begins_as_a_record = false;

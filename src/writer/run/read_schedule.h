@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "writer/form/dump_origin.h"
 #include "writer/platform/writer_system.h"
 #include "writer/run/record_store.h"
 
@@ -29,6 +30,8 @@ enum class ScheduleReading {
 // is skipped.
 // With `warn`, the values that the listing cannot show as they are
 // (listing_warnings.h) are said too, as warnings, a handful one by one and
-// the rest counted; they stop nothing.
+// the rest counted; they stop nothing. With `origin`, the last line of a
+// dump's origin in the text (dump_origin.h) is read into it.
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
-                                    RecordStore* records, bool warn = false);
+                                    RecordStore* records, bool warn = false,
+                                    DumpOrigin* origin = nullptr);

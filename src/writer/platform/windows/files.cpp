@@ -107,6 +107,16 @@ Sameness IsSameFile(FileHandle file, const char* path, SystemError*) {
              : Sameness::kDifferent;
 }
 
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size) {
+  if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return false;
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full || length > room) return false;
+  for (DWORD i = 0; i < length; ++i) path[i] = full[i];
+  *size = length;
+  return true;
+}
+
 bool HoldsBytes(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   return GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0 &&
