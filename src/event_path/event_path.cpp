@@ -40,6 +40,16 @@ EventPath EventFilePath(std::string_view home) {
   return path;
 }
 
+bool NativeEventPath(const EventPath& path, char (&native)[sizeof EventPath::chars + 1]) {
+  if (path.length == 0 || path.length > kLongestHostName) return false;
+  for (std::size_t i = 0; i < path.length; ++i) {
+    if (path.chars[i] == '\0') return false;
+    native[i] = path.chars[i] == '\\' ? event_path_system::kNativeSeparator : path.chars[i];
+  }
+  native[path.length] = '\0';
+  return true;
+}
+
 bool FindLetterCaseMatch(std::string_view wanted, EventPath* match) {
   if constexpr (!event_path_system::kNamesCarryLetterCase) {
     return false;

@@ -47,3 +47,8 @@ EventPath EventFilePath(std::string_view home);
 // `wanted` is not a name that opens (empty, too long, a zero byte in it),
 // and always on a system whose names carry no case.
 bool FindLetterCaseMatch(std::string_view wanted, EventPath* match);
+
+// `path` with the system's own separator for the host system's "\", and a
+// zero byte after it, for a program that opens it with the system's calls.
+// False when it is not a name that opens.
+bool NativeEventPath(const EventPath& path, char (&native)[sizeof EventPath::chars + 1]);

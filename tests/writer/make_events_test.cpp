@@ -161,13 +161,16 @@ class MakeEventsTest : public testing::Test {
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     char path[] = "PATH=/usr/bin:/bin";
-    char* environment[] = {path, nullptr};
+    std::vector<char*> environment = {path};
+    for (std::string& entry : environment_) environment.push_back(entry.data());
+    environment.push_back(nullptr);
 
     pid_t pid = -1;
     const int spawned =
         in == -1 || out == -1 || err == -1
             ? EBADF
-            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environment);
+            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
+                          environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (stdin_fd == -1) close(in);
@@ -191,6 +194,8 @@ class MakeEventsTest : public testing::Test {
   }
 
   std::string directory_;
+  // Entries of the tool's environment besides PATH.
+  std::vector<std::string> environment_;
 };
 
 // A raw pseudo-terminal: bytes written to the slave reach the master
@@ -1838,6 +1843,286 @@ TEST_F(MakeEventsTest, OutputRefusesAFileChangedSinceTheDump) {
   while (const dirent* entry = readdir(folder)) names.insert(entry->d_name);
   closedir(folder);
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "events.ra", "other.ra", "in", "out", "err"}));
+}
+
+// --edit, with editors that the tests write: scripts that change the copy
+// they are given (its path is their last argument) and note what they
+// saw, in the test's directory.
+class EditTest : public MakeEventsTest {
+ protected:
+  void SetUp() override {
+    MakeEventsTest::SetUp();
+    host_ = directory_ + "/host";
+    temporary_ = directory_ + "/tmp";
+    ASSERT_EQ(mkdir(host_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
+    environment_ = {"RA=" + host_, "TMPDIR=" + temporary_};
+  }
+
+  // An editor script named `name`; `body` runs with $copy its file.
+  std::string Editor(const std::string& name, const std::string& body) {
+    const std::string path = directory_ + "/" + name;
+    EXPECT_TRUE(PutFile(path, "#!/bin/sh\neval \"copy=\\${$#}\"\n" + body + "\n"));
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    return path;
+  }
+
+  // The names in the temporary directory: empty once every copy is gone.
+  std::vector<std::string> Copies() {
+    std::vector<std::string> names;
+    DIR* folder = opendir(temporary_.c_str());
+    if (folder == nullptr) return names;
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.') names.push_back(temporary_ + "/" + entry->d_name);
+    }
+    closedir(folder);
+    return names;
+  }
+
+  std::string host_;
+  std::string temporary_;
+};
+
+const std::string kTwoEvents = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "21.12.26"}) +
+                               EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
+
+// The editor adds, changes and removes events; the file that quorvel
+// lists (here found by its letter case) is replaced with their records,
+// and the copy, private and named .txt, is gone.
+TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
+  ASSERT_TRUE(PutFile(host_ + "/EVENTS.RA", kTwoEvents));
+  const std::string seen = directory_ + "/seen";
+  environment_.push_back("EDITOR=" + Editor("editor.sh", "stat -c '%a %n' \"$copy\" > " + seen + "\n"
+      "sed -i -e 's/^ENA 06:30 5/ENA 07:15 6/' -e '/^DIS/d' \"$copy\"\n"
+      "echo 'DEL 23:00 9 SMTWTFS 1 01.01.27' >> \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WholeFile(host_ + "/EVENTS.RA"),
+            EncodeEventRecord({1, "07:15", 6, 0x3E, 0, "21.12.26"}) +
+                EncodeEventRecord({0, "23:00", 9, 0x7F, 1, "01.01.27"}));
+  EXPECT_EQ(access((host_ + "/events.ra").c_str(), F_OK), -1);
+  const std::string noted = WholeFile(seen);
+  EXPECT_EQ(noted.substr(0, 4 + temporary_.size() + 1), "600 " + temporary_ + "/") << noted;
+  EXPECT_EQ(noted.substr(noted.size() - 5), ".txt\n") << noted;
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// The editor's value is split into words as a shell splits it, and VISUAL
+// comes before EDITOR.
+TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
+  ASSERT_TRUE(PutFile(host_ + "/events.ra", kTwoEvents));
+  const std::string editor = Editor("two words.sh",
+      "[ \"$1\" = --wait ] && [ \"$2\" = 'a b' ] && [ $# = 3 ] || exit 9\n"
+      "sed -i 's/^ENA 06:30/ENA 06:45/' \"$copy\"");
+  environment_.push_back("VISUAL='" + editor + "' --wait \"a b\"");
+  environment_.push_back("EDITOR=" + Editor("wrong.sh", "exit 8"));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(host_ + "/events.ra"),
+            EncodeEventRecord({1, "06:45", 5, 0x3E, 0, "21.12.26"}) +
+                EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
+}
+
+// A text that makes the same records (an editor added a byte-order mark,
+// CR LF and a comment) changes nothing: the same inode, the same time of
+// change.
+TEST_F(EditTest, UnchangedRecordsLeaveTheFileUntouched) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  struct stat before {};
+  ASSERT_EQ(stat(events.c_str(), &before), 0);
+  environment_.push_back("EDITOR=" + Editor("bom.sh",
+      "printf '\\357\\273\\277# mine\\r\\n' > \"$copy.new\"\n"
+      "sed 's/$/\\r/' \"$copy\" >> \"$copy.new\" && mv \"$copy.new\" \"$copy\""));
+  const ToolRun run = Run({"--edit", events}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, kName + "no change made\n");
+  struct stat after {};
+  ASSERT_EQ(stat(events.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// An editor that fails or is killed writes nothing; a changed text is
+// kept and its path said, an unchanged one removed.
+TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
+  const std::string events = host_ + "/events.ra";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string said;  // after the editor's name
+    bool kept;
+  };
+  const Case cases[] = {
+      {"fails after a change", "sed -i 's/06:30/07:30/' \"$copy\"; exit 3",
+       " ended with status 3: nothing written\n", true},
+      {"fails, unchanged", "exit 3", " ended with status 3: nothing written\n", false},
+      {"killed after a change", "sed -i 's/06:30/07:30/' \"$copy\"; kill -KILL $$",
+       " was ended by signal 9: nothing written\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PutFile(events, kTwoEvents));
+    const std::string editor = Editor("failing.sh", c.body);
+    environment_ = {"RA=" + host_, "TMPDIR=" + temporary_, "EDITOR=" + editor};
+    const ToolRun run = Run({"--edit"}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(WholeFile(events), kTwoEvents);
+    const std::vector<std::string> copies = Copies();
+    std::string said = kName + "the editor \"" + editor + "\"" + c.said;
+    if (c.kept) {
+      ASSERT_EQ(copies.size(), 1u);
+      said += kName + "the edited text is kept in \"" + copies[0] + "\"\n";
+      EXPECT_NE(WholeFile(copies[0]).find("07:30"), std::string::npos);
+      unlink(copies[0].c_str());
+    } else {
+      EXPECT_EQ(copies, std::vector<std::string>{});
+    }
+    EXPECT_EQ(run.err, said);
+  }
+}
+
+// A wrong line with no terminal: its message names the copy and the line,
+// nothing is written, the text is kept, and the status is a wrong
+// schedule's.
+TEST_F(EditTest, AWrongLineWithNoTerminalKeepsTheText) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  environment_.push_back("EDITOR=" + Editor("wrong.sh", "sed -i 's/^ENA 06:30 5/ENA 06:30 500/' \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(WholeFile(events), kTwoEvents);
+  const std::vector<std::string> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(run.err, kName + copies[0] +
+                         ":2: level: \"500\": expected a number from 0 to 255 (decimal, or "
+                         "hexadecimal after 0x)\n" +
+                         kName + "nothing written\n" + kName + "the edited text is kept in \"" +
+                         copies[0] + "\"\n");
+}
+
+// On a terminal a wrong line is asked about: e edits the same text again,
+// its mistake in it, and the fixed text is written; q quits and keeps it.
+TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
+  const std::string events = host_ + "/events.ra";
+  const std::string editor = Editor("twice.sh",
+      "if grep -q 'ENA 06:30 500' \"$copy\"; then sed -i 's/ 500 / 50 /' \"$copy\"; "
+      "else sed -i 's/^ENA 06:30 5 /ENA 06:30 500 /' \"$copy\"; fi");
+  environment_.push_back("EDITOR=" + editor);
+  for (const char* answer : {"e\n", "q\n", ""}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(PutFile(events, kTwoEvents));
+    Terminal terminal = OpenTerminal();
+    ASSERT_NE(terminal.slave, -1);
+    if (answer[0] == '\0') {
+      // The end of input, as a terminal gives it: Ctrl-D on an empty line.
+      termios settings{};
+      ASSERT_EQ(tcgetattr(terminal.slave, &settings), 0);
+      settings.c_lflag |= ICANON;
+      ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &settings), 0);
+      const char end_of_file = static_cast<char>(settings.c_cc[VEOF]);
+      ASSERT_EQ(write(terminal.master, &end_of_file, 1), 1);
+    } else {
+      ASSERT_EQ(write(terminal.master, answer, 2), 2);
+    }
+    const ToolRun run = Run({"--edit"}, "", -1, terminal.slave);
+    CloseTerminal(terminal);
+    if (answer[0] == 'e') {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(WholeFile(events), EncodeEventRecord({1, "06:30", 50, 0x3E, 0, "21.12.26"}) +
+                                       EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
+      EXPECT_EQ(Copies(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      const std::vector<std::string> copies = Copies();
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_NE(run.err.find("the edited text is kept in \"" + copies[0] + "\""), std::string::npos);
+      unlink(copies[0].c_str());
+    }
+    EXPECT_NE(run.err.find(":2: level: \"500\""), std::string::npos) << run.err;
+  }
+}
+
+// The host writes the file while the editor runs: nothing is replaced, the
+// text is kept, and the status is 4.
+TEST_F(EditTest, TheLiveFileChangedMeanwhileIsNotReplaced) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  const std::string by_the_host = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "02.01.27"}) +
+                                  EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
+  ASSERT_TRUE(PutFile(directory_ + "/by-the-host", by_the_host));
+  environment_.push_back("EDITOR=" + Editor("racing.sh",
+      "sed -i 's/^DIS 22:00/DIS 22:30/' \"$copy\"\ncp " + directory_ + "/by-the-host " + events));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(WholeFile(events), by_the_host);
+  const std::vector<std::string> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(run.err, kName + "\"" + events +
+                         "\" has changed since it was given to the editor (the host system may "
+                         "have written it): nothing written; edit it again to make the change "
+                         "on top of the new schedule\n" +
+                         kName + "the edited text is kept in \"" + copies[0] + "\"\n");
+}
+
+// A second --edit of the same schedule, started from inside the first
+// one's editor, is refused at once; the first goes on.
+TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  const std::string second = directory_ + "/second";
+  environment_.push_back("EDITOR=" + Editor("nested.sh",
+      "EDITOR=true " + Tool() + " --edit > /dev/null 2> " + second + "; echo $? >> " + second +
+      "\nsed -i 's/06:30/06:35/' \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(second), kName + "\"" + events +
+                                   "\" is being edited already: another --edit holds its lock, "
+                                   "beside it; try again once that edit has ended\n1\n");
+  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:35");
+  // Once it has ended, the lock blocks nothing.
+  environment_.back() = "EDITOR=true";
+  EXPECT_EQ(Run({"--edit"}, "").status, 0);
+}
+
+// A hang-up or a termination while the editor runs: an unchanged copy is
+// removed, a changed one kept and its path said; the file is as it was.
+TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
+  const std::string events = host_ + "/events.ra";
+  for (const char* signal_name : {"HUP", "TERM"}) {
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(signal_name) + (changed ? ", changed" : ", unchanged"));
+      ASSERT_TRUE(PutFile(events, kTwoEvents));
+      environment_ = {"RA=" + host_, "TMPDIR=" + temporary_,
+                      "EDITOR=" + Editor("hangup.sh", std::string(changed ? "sed -i 's/06:30/06:31/' \"$copy\"\n" : "") +
+                                                          "kill -" + signal_name + " $PPID")};
+      const ToolRun run = Run({"--edit"}, "");
+      EXPECT_FALSE(run.exited);
+      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      const std::vector<std::string> copies = Copies();
+      if (changed) {
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(run.err, kName + "the edited text is kept in " + copies[0] + "\n");
+        unlink(copies[0].c_str());
+      } else {
+        EXPECT_EQ(copies, std::vector<std::string>{});
+        EXPECT_EQ(run.err, "");
+      }
+    }
+  }
+}
+
+// Where no event file exists yet, the edit starts from an empty schedule
+// and makes the file.
+TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
+  environment_.push_back("EDITOR=" + Editor("new.sh", "echo 'ENA 06:30 5 -MTWTF- 0 \"\"' >> \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));
 }
 
 }  // namespace

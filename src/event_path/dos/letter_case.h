@@ -4,4 +4,5 @@
 
 namespace event_path_system {
 inline constexpr bool kNamesCarryLetterCase = false;
+inline constexpr char kNativeSeparator = '\\';
 }  // namespace event_path_system

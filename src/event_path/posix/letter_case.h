@@ -3,4 +3,6 @@
 
 namespace event_path_system {
 inline constexpr bool kNamesCarryLetterCase = true;
+// The host system's "\" is "/" here.
+inline constexpr char kNativeSeparator = '/';
 }  // namespace event_path_system

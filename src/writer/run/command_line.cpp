@@ -154,6 +154,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
         arguments->even_if_changed = true;
         continue;
       }
+      if (argument == "--edit") {
+        arguments->edit = true;
+        continue;
+      }
       if (argument == "--check") {
         arguments->check = true;
         continue;
@@ -176,6 +180,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
   }
   if (arguments->dump && arguments->output != nullptr) {
     Refuse("--dump writes to standard output: -o is not for it");
+    return 2;
+  }
+  if (arguments->edit && (arguments->dump || arguments->check || arguments->output != nullptr)) {
+    Refuse("--edit replaces the event file it edits: -o, --dump and --check are not for it");
     return 2;
   }
   if (arguments->check && (arguments->dump || arguments->output != nullptr)) {

@@ -10,6 +10,7 @@ struct Arguments {
   bool version = false;
   bool dump = false;  // --dump: SCHEDULE names the event file to write as text
   bool check = false;
+  bool edit = false;   // --edit: SCHEDULE names the event file to edit (nullptr: quorvel's)
   bool even_if_changed = false;  // -o replaces a file changed since the text's dump  // --check: SCHEDULE is read and checked, and nothing written
 };
 

@@ -16,6 +16,7 @@
 #include "writer/platform/writer_system.h"
 #include "writer/run/command_line.h"
 #include "writer/run/dump_events.h"
+#include "writer/run/edit_schedule.h"
 #include "writer/run/read_schedule.h"
 #include "writer/run/record_store.h"
 #include "writer/run/replace_rules.h"
@@ -264,5 +265,6 @@ int main(int argc, char** argv) {
   if (arguments.version) return Print(kName, " " QUORVEL_VERSION, "\n");
   if (arguments.dump) return DumpEvents(arguments.schedule);
   if (arguments.check) return CheckSchedule(arguments.schedule);
+  if (arguments.edit) return EditSchedule(arguments.schedule, arguments.allow_empty);
   return MakeEvents(arguments);
 }

@@ -19,6 +19,8 @@ SystemError LastError() { return {errno, 0}; }
 
 FileHandle StandardInput() { return STDIN_FILENO; }
 
+bool IsNoSuchFile(const SystemError& error) { return error.number == ENOENT; }
+
 SystemError OpenToRead(const char* name, FileHandle* file) {
   const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
   if (descriptor == -1) return LastError();

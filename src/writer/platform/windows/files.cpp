@@ -43,6 +43,10 @@ FileHandle StandardInput() {
   return 0;
 }
 
+bool IsNoSuchFile(const SystemError& error) {
+  return error.family == kCLibraryError && error.number == ENOENT;
+}
+
 SystemError OpenToRead(const char* name, FileHandle* file) {
   const int descriptor = _open(name, _O_RDONLY | _O_BINARY);
   if (descriptor == -1) return LastError();
