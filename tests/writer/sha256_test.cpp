@@ -52,7 +52,7 @@ TEST(Sha256Test, KnownVectorsComeOutWholeAndInPieces) {
 TEST(Sha256Test, TheOriginLineReadsBackAsItsPathAndDigest) {
   const std::string digest(kSha256HexSize, 'a');
   for (const std::string& path :
-       {"/srv/host/events.ra"s, "/a \"b\"\\c/events.ra"s, "/line\nend/\x9B\xC2\x9B\xFF/e\0x"s,
+       {"/srv/host/events.ra"s, "/a \"b\"\\c/events.ra"s, "C:\\x\\xa1\\\\"s, "/line\nend/\x9B\xC2\x9B\xFF/e\0x"s,
         "/\xC3\xA9t\xC3\xA9/events.ra"s, "/"s + std::string(kLongestOriginPath - 1, 'p')}) {
     SCOPED_TRACE(path.size());
     char line[kLongestDumpOriginLine];

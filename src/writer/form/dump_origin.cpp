@@ -31,8 +31,11 @@ std::size_t FormatDumpOrigin(std::string_view path, const char* digest, char* li
   if (path.size() > kLongestOriginPath) return 0;
   char* out = Put(line, kDumpOriginStart);
   for (std::size_t at = 0; at < path.size();) {
+    // A backslash is itself, a Windows path's separator, but before an x.
+    const bool escape_backslash =
+        path[at] == '\\' && at + 1 < path.size() && path[at + 1] == 'x';
     const std::size_t shown =
-        path[at] == '"' || path[at] == '\\' ? 0 : ShownSequenceLength(path, at);
+        path[at] == '"' || escape_backslash ? 0 : ShownSequenceLength(path, at);
     if (shown == 0) {
       const auto byte = static_cast<unsigned char>(path[at++]);
       out = Put(out, "\\x");
@@ -64,12 +67,11 @@ bool ReadDumpOrigin(std::string_view line, DumpOrigin* origin) {
   DumpOrigin read;
   for (std::size_t at = kDumpOriginStart.size(); at < quoted_end;) {
     if (read.path_size == kLongestOriginPath || line[at] == '"') return false;
-    if (line[at] != '\\') {
+    if (line[at] != '\\' || at + 1 == quoted_end || line[at + 1] != 'x') {
       read.path[read.path_size++] = line[at++];
       continue;
     }
-    if (at + 4 > quoted_end || line[at + 1] != 'x' || HexValue(line[at + 2]) < 0 ||
-        HexValue(line[at + 3]) < 0) {
+    if (at + 4 > quoted_end || HexValue(line[at + 2]) < 0 || HexValue(line[at + 3]) < 0) {
       return false;
     }
     read.path[read.path_size++] = static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));

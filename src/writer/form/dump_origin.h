@@ -5,8 +5,9 @@
 //
 //   # dumped from "/srv/host/events.ra" sha256 5f2a...
 //
-// Inside the quotation marks, '"', '\' and every byte that messages escape
-// are written \xNN. To any other reader the line is a comment.
+// Inside the quotation marks, '"', a '\' before an 'x' and every byte that
+// messages escape are written \xNN; any other '\' is itself (a Windows
+// path's separator). To any other reader the line is a comment.
 #pragma once
 
 #include <cstddef>

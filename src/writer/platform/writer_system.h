@@ -137,6 +137,9 @@ enum class EditorEnd {
 // terminal's interrupt and quit are the editor's meanwhile.
 EditorEnd RunEditor(const char* const* words, std::size_t count, const char* path, int* status,
                     SystemError* error);
+// Whether the editor's command splits as a POSIX shell splits it, with a
+// backslash and ' (false on Windows, whose paths hold backslashes).
+extern const bool kEditorCommandHasShellEscapes;
 // The editor when neither VISUAL nor EDITOR names one.
 const char* DefaultEditor();
 

@@ -36,7 +36,7 @@ const char kUsage[] =
     "\n"
     "Each line of SCHEDULE is one event: six fields separated by blanks.\n"
     "\n"
-    "  status      DEL (0) deleted, ENA (1) enabled, DIS (2) disabled, or any\n"
+    "  status      DEL deleted, ENA enabled, DIS disabled (as 0, 1, 2), or any\n"
     "              number from 0 to 255\n"
     "  start time  a text of up to 5 bytes, e.g. 06:30\n"
     "  level       0 to 255\n"

@@ -147,7 +147,9 @@ bool FindEditor(EditorCommand* command) {
   if (value == nullptr || value[0] == '\0') value = writer_system::DefaultEditor();
   std::size_t size = 0;
   while (value[size] != '\0') ++size;
-  if (SplitEditorCommand({value, size}, command)) return true;
+  if (SplitEditorCommand({value, size}, command, writer_system::kEditorCommandHasShellEscapes)) {
+    return true;
+  }
   Message message;
   BeginMessage(&message);
   Put(&message, "the editor's command ");

@@ -7,7 +7,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
-bool SplitEditorCommand(std::string_view value, EditorCommand* command) {
+bool SplitEditorCommand(std::string_view value, EditorCommand* command, bool backslash_escapes) {
   command->count = 0;
   std::size_t size = 0;
   bool in_word = false;
@@ -35,9 +35,9 @@ bool SplitEditorCommand(std::string_view value, EditorCommand* command) {
       continue;
     }
     if (!begin_word()) return false;
-    if (c == '\\') {
+    if (c == '\\' && backslash_escapes) {
       if (++at == value.size() || !put(value[at])) return false;
-    } else if (c == '\'') {
+    } else if (c == '\'' && backslash_escapes) {
       while (++at < value.size() && value[at] != '\'') {
         if (!put(value[at])) return false;
       }
@@ -45,7 +45,7 @@ bool SplitEditorCommand(std::string_view value, EditorCommand* command) {
     } else if (c == '"') {
       while (++at < value.size() && value[at] != '"') {
         char byte = value[at];
-        if (byte == '\\' && at + 1 < value.size()) {
+        if (byte == '\\' && backslash_escapes && at + 1 < value.size()) {
           const char next = value[at + 1];
           if (next == '"' || next == '\\' || next == '$' || next == '`' || next == '\n') {
             byte = next;

@@ -20,4 +20,7 @@ struct EditorCommand {
 // line end; a \ elsewhere keeps the byte after it. False for a value with
 // no word, an unclosed quotation mark, a \ at its end, or more words or
 // bytes than the command holds.
-bool SplitEditorCommand(std::string_view value, EditorCommand* command);
+// Where `backslash_escapes` is false (Windows, whose paths it separates),
+// a \ is itself and so is a ', and only "..." quotes.
+bool SplitEditorCommand(std::string_view value, EditorCommand* command,
+                        bool backslash_escapes = true);

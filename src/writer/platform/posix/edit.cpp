@@ -20,6 +20,7 @@ extern char** environ;
 namespace writer_system {
 
 const bool kTextLinesEndInCrLf = false;
+const bool kEditorCommandHasShellEscapes = true;
 
 namespace {
 

@@ -15,6 +15,7 @@
 namespace writer_system {
 
 const bool kTextLinesEndInCrLf = true;
+const bool kEditorCommandHasShellEscapes = false;
 
 namespace {
 
