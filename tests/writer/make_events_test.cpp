@@ -245,7 +245,7 @@ std::string TerminalShows(const Terminal& terminal, std::size_t size, int quiet_
 }
 
 const std::string kName = "quorvel-make-events: ";
-const std::string kUsageStart = "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n";
+const std::string kUsageStart = "Usage: quorvel-make-events --edit [EVENTS]\n";
 
 TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
   const std::string empty_warning =

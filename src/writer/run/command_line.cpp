@@ -6,9 +6,14 @@
 #include "writer/run/say.h"
 
 const char kUsage[] =
-    "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
+    "Usage: quorvel-make-events --edit [EVENTS]\n"
+    "       quorvel-make-events [OPTION]... [SCHEDULE]\n"
     "       quorvel-make-events --dump [EVENTS]\n"
     "       quorvel-make-events --check [SCHEDULE]\n"
+    "\n"
+    "--edit edits the event file that quorvel lists (events.ra in $RA), or\n"
+    "EVENTS, as text in $VISUAL or $EDITOR, and replaces it once every line\n"
+    "is right, unless it changed meanwhile. Scripts use the other forms.\n"
     "\n"
     "Turns a schedule written as text into an event file for quorvel.\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
@@ -19,6 +24,7 @@ const char kUsage[] =
     "schedule is read, so a mistake there leaves that file empty.\n"
     "\n"
     "Options:\n"
+    "  --edit         edit EVENTS (or quorvel's event file) in an editor\n"
     "  -o FILE, -oFILE, --output FILE, --output=FILE\n"
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
@@ -59,7 +65,8 @@ const char kUsage[] =
     "  2  a wrong argument or line, or records that should not be written;\n"
     "     nothing was written\n"
     "  3  --dump: the event file ends in a partial record, which was not dumped\n"
-    "  4  -o: FILE changed since SCHEDULE was dumped from it; nothing was written\n"
+    "  4  -o, --edit: FILE changed since SCHEDULE was dumped from it, or while\n"
+    "     it was edited; nothing was written\n"
     "\n";
 
 namespace {
