@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "events/event_record.h"
 #include "event_path/event_path.h"
+#include "events/event_record.h"
 #include "events/event_table.h"
 #include "flow/io_sites.h"
 #include "output/end_program.h"

@@ -74,14 +74,14 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
   const Case cases[] = {
       {"a good schedule", kSchedule, kRecords, 0, ""},
       {"one wrong date", kSchedule + "1 a 0 0 0 21.12.2026\r\n", kOldRecords, 2,
-       kName + "schedule.txt:3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" + kName +
-           "nothing written\r\n"},
+       kName + "schedule.txt:3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" +
+           kName + "nothing written\r\n"},
       {"a byte-order mark and a NUL",
        "\xEF\xBB\xBF"
        "1 \"a\0bcdef\" 0 0 0 b\r\n"s,
        kOldRecords, 2,
-       kName + "schedule.txt:1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" + kName +
-           "nothing written\r\n"},
+       kName + "schedule.txt:1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" +
+           kName + "nothing written\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,9 +207,12 @@ TEST_F(MakeEventsTest, EditRunsABatchFileAsTheEditorAndWaitsForIt) {
                    "copy /b %1 \"%~dp0seen.txt\" > nul\r\n"
                    "echo DIS 09:00 1 -MTWTF- 0 \"\">> %1\r\n");
   RunOptions options = MakeEvents("--edit");
-  options.environment = {"RA=" + Path("host"), "EDITOR=" + Path("editor.bat"),
-                         "TMP=" + Path("tmp"), "TEMP=" + Path("tmp"),
-                         "SystemRoot=C:\\windows", "ComSpec=C:\\windows\\system32\\cmd.exe",
+  options.environment = {"RA=" + Path("host"),
+                         "EDITOR=" + Path("editor.bat"),
+                         "TMP=" + Path("tmp"),
+                         "TEMP=" + Path("tmp"),
+                         "SystemRoot=C:\\windows",
+                         "ComSpec=C:\\windows\\system32\\cmd.exe",
                          "PATH=C:\\windows\\system32;C:\\windows"};
   RunResult run = Run(options);
   EXPECT_EQ(run.status, 0u) << run.err;

@@ -166,11 +166,10 @@ class MakeEventsTest : public testing::Test {
     environment.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned =
-        in == -1 || out == -1 || err == -1
-            ? EBADF
-            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
-                          environment.data());
+    const int spawned = in == -1 || out == -1 || err == -1
+                            ? EBADF
+                            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
+                                          environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (stdin_fd == -1) close(in);
@@ -270,10 +269,12 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
       {"every wrong line is named, and nothing is written",
        "1 a 0 0 0 b\n1 a 300 0 0 b\n\n1 a 0 0 0 21.12.2026\n", "",
        kName +
-           "(standard input):2: level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal "
+           "(standard input):2: level: \"300\": expected a number from 0 to 255 (decimal, or "
+           "hexadecimal "
            "after 0x)\n" +
-           kName + "(standard input):4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" + kName +
-           "nothing written\n",
+           kName +
+           "(standard input):4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" +
+           kName + "nothing written\n",
        2},
       {"comments alone: an empty file, and a word about it", "# nothing yet\n\n", "", empty_warning,
        0},
@@ -301,8 +302,8 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
            kName + "nothing written\n",
        2},
       {"a NUL byte in a text is shown, and what follows it", "1 \"a\0bcdef\" 1 1 1 b\n"s, "",
-       kName + "(standard input):1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
-           "nothing written\n",
+       kName + "(standard input):1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" +
+           kName + "nothing written\n",
        2},
       {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n", "",
        kName + "(standard input):1: start time: \"" + std::string(40, 'x') +
@@ -310,8 +311,8 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
        2},
       {"a line of two megabytes is refused by its length",
        "1 a 1 1 1 b\n1 " + std::string(2000000, 'x') + " 1 1 1 b\n", "",
-       kName + "(standard input):2: longer than 65536 bytes: the schedule is read no further\n" + kName +
-           "nothing written\n",
+       kName + "(standard input):2: longer than 65536 bytes: the schedule is read no further\n" +
+           kName + "nothing written\n",
        2},
       {"no input at all", "", "", empty_warning, 0},
   };
@@ -1365,9 +1366,10 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   EXPECT_EQ(taken.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
   const ToolRun refused = Run({}, longest + " \n");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, kName +
-                             "(standard input):1: longer than 65536 bytes: the schedule is read no further\n" +
-                             kName + "nothing written\n");
+  EXPECT_EQ(refused.err,
+            kName +
+                "(standard input):1: longer than 65536 bytes: the schedule is read no further\n" +
+                kName + "nothing written\n");
 }
 
 TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
@@ -1397,10 +1399,13 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "1"s,
        utf16},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
-      {"in the status", "\x80 a 1 1 1 b\n", kName + "(standard input):1: status: \"\\x80\"" + number},
-      {"in the level", "1 a 1\x80 1 1 b\n", kName + "(standard input):1: level: \"1\\x80\"" + number},
+      {"in the status", "\x80 a 1 1 1 b\n",
+       kName + "(standard input):1: status: \"\\x80\"" + number},
+      {"in the level", "1 a 1\x80 1 1 b\n",
+       kName + "(standard input):1: level: \"1\\x80\"" + number},
       {"in the days", "1 a 1 \x80 1 b\n", kName + "(standard input):1: days: \"\\x80\"" + number},
-      {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "(standard input):1: forced: \"0x\\x80\"" + number},
+      {"in the forced flag", "1 a 1 1 0x\x80 b\n",
+       kName + "(standard input):1: forced: \"0x\\x80\"" + number},
       {"in the start time", "1 \x80xxxxx 1 1 1 b\n",
        kName + "(standard input):1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
       {"in the last run",
@@ -1416,7 +1421,8 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
       {"a quoted number", "\"1\" a 1 1 1 b\n",
        kName + "(standard input):1: status: \"1\": a number is written without quotation marks\n"},
       {"lines that end in CR alone", "1 a 1 1 1 b\r2 c 2 2 2 d\r",
-       kName + "(standard input):1: after the last run: \"2\": expected the end of the line or a comment (#) "
+       kName + "(standard input):1: after the last run: \"2\": expected the end of the line or a "
+               "comment (#) "
                "(after "
                "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
                "alone)\n"},
@@ -1675,15 +1681,23 @@ TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
       {"the example schedule", {"--check", examples + "/schedule.txt"}, "", 0, ""},
       {"the listing's words", {"--check"}, "ENA 06:30 1 -MTWTF- 0 21.12.26\n", 0, ""},
       {"no events", {"--check", "-"}, "# none\n", 0, ""},
-      {"a wrong line", {"--check"}, "1 06:30 1 1 1 \"\"\n1 a 300 1 1 b\n", 2,
+      {"a wrong line",
+       {"--check"},
+       "1 06:30 1 1 1 \"\"\n1 a 300 1 1 b\n",
+       2,
        kName + "(standard input):2" + level},
       {"an event file", {"--check", examples + "/events.ra"}, "", 2, ""},
-      {"with -o", {"--check", "-o", directory_ + "/events.ra"}, "", 2,
+      {"with -o",
+       {"--check", "-o", directory_ + "/events.ra"},
+       "",
+       2,
        kName + "--check writes nothing: -o is not for it (see quorvel-make-events --help)\n"},
-      {"with --dump", {"--dump", "--check"}, "", 2,
-       kName +
-           "--check reads a schedule's text, which --dump writes: give one of them (see "
-           "quorvel-make-events --help)\n"},
+      {"with --dump",
+       {"--dump", "--check"},
+       "",
+       2,
+       kName + "--check reads a schedule's text, which --dump writes: give one of them (see "
+               "quorvel-make-events --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1736,19 +1750,24 @@ TEST_F(MakeEventsTest, CheckWarnsOfWhatTheListingCannotShow) {
        "start time: \"6:30\": not a time of day written HH:MM (00:00 to 23:59)"},
       {"ENA 06.30 1 1 0 \"\"",
        "start time: \"06.30\": not a time of day written HH:MM (00:00 to 23:59)"},
-      {"ENA \"\" 1 1 0 \"\"",
-       "start time: \"\": not a time of day written HH:MM (00:00 to 23:59)"},
-      {"ENA 06:30 1 1 0 32.12.26", "last run: \"32.12.26\": neither empty nor a date written DD.MM.YY"},
-      {"ENA 06:30 1 1 0 00.12.26", "last run: \"00.12.26\": neither empty nor a date written DD.MM.YY"},
-      {"ENA 06:30 1 1 0 01.13.26", "last run: \"01.13.26\": neither empty nor a date written DD.MM.YY"},
-      {"ENA 06:30 1 1 0 1.1.2027", "last run: \"1.1.2027\": neither empty nor a date written DD.MM.YY"},
-      {"ENA 06:30 1 1 0 21-12-26", "last run: \"21-12-26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA \"\" 1 1 0 \"\"", "start time: \"\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 06:30 1 1 0 32.12.26",
+       "last run: \"32.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 00.12.26",
+       "last run: \"00.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 01.13.26",
+       "last run: \"01.13.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 1.1.2027",
+       "last run: \"1.1.2027\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 21-12-26",
+       "last run: \"21-12-26\": neither empty nor a date written DD.MM.YY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const ToolRun check = Run({"--check"}, "# first\n"s + c.line + "\n");
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.err, c.warning.empty() ? "" : kName + "(standard input):2: warning: " + c.warning + "\n");
+    EXPECT_EQ(check.err,
+              c.warning.empty() ? "" : kName + "(standard input):2: warning: " + c.warning + "\n");
     const ToolRun write = Run({"-o", directory_ + "/events.ra"}, "# first\n"s + c.line + "\n");
     EXPECT_EQ(write.status, 0);
     EXPECT_EQ(write.err, "");
@@ -1758,9 +1777,12 @@ TEST_F(MakeEventsTest, CheckWarnsOfWhatTheListingCannotShow) {
   for (int i = 0; i < 4; ++i) schedule += "7 24:99 1 0x80 1 \"\"\n";
   const ToolRun many = Run({"--check"}, schedule);
   EXPECT_EQ(many.status, 0);
-  const std::string status = "warning: status: 7: not ENA, DIS or DEL, and the listing shows no status for it\n";
-  const std::string days = "warning: days: bit 7 (0x80) is set, which no weekday is and the listing does not show\n";
-  const std::string time = "warning: start time: \"24:99\": not a time of day written HH:MM (00:00 to 23:59)\n";
+  const std::string status =
+      "warning: status: 7: not ENA, DIS or DEL, and the listing shows no status for it\n";
+  const std::string days =
+      "warning: days: bit 7 (0x80) is set, which no weekday is and the listing does not show\n";
+  const std::string time =
+      "warning: start time: \"24:99\": not a time of day written HH:MM (00:00 to 23:59)\n";
   const std::string line1 = kName + "(standard input):1: ";
   const std::string line2 = kName + "(standard input):2: ";
   EXPECT_EQ(many.err, line1 + status + line1 + days + line1 + time + line2 + status + line2 + days +
@@ -1775,14 +1797,16 @@ TEST_F(MakeEventsTest, DumpRecordsTheDigestThatSha256sumGives) {
   std::mt19937 random(33);  // NOLINT(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
   std::uniform_int_distribution<int> any_byte(0, 255);
   const std::string events = directory_ + "/events.ra";
-  for (const std::size_t size : {std::size_t{0}, std::size_t{19}, std::size_t{55}, std::size_t{64},
-                                 std::size_t{19 * 3449}, std::size_t{19 * 3449 + 7}, std::size_t{200000}}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{19}, std::size_t{55}, std::size_t{64}, std::size_t{19 * 3449},
+        std::size_t{19 * 3449 + 7}, std::size_t{200000}}) {
     SCOPED_TRACE(size);
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(any_byte(random));
     ASSERT_TRUE(PutFile(events, bytes));
     const ToolRun dump = Run({"--dump", events}, "");
-    const std::string line = "# dumped from \"" + events + "\" sha256 " + Sha256SumOf(events) + "\n";
+    const std::string line =
+        "# dumped from \"" + events + "\" sha256 " + Sha256SumOf(events) + "\n";
     ASSERT_GE(dump.out.size(), line.size());
     EXPECT_EQ(dump.out.substr(dump.out.size() - line.size()), line);
   }
@@ -1892,9 +1916,12 @@ const std::string kTwoEvents = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "21.12
 TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
   ASSERT_TRUE(PutFile(host_ + "/EVENTS.RA", kTwoEvents));
   const std::string seen = directory_ + "/seen";
-  environment_.push_back("EDITOR=" + Editor("editor.sh", "stat -c '%a %n' \"$copy\" > " + seen + "\n"
-      "sed -i -e 's/^ENA 06:30 5/ENA 07:15 6/' -e '/^DIS/d' \"$copy\"\n"
-      "echo 'DEL 23:00 9 SMTWTFS 1 01.01.27' >> \"$copy\""));
+  environment_.push_back(
+      "EDITOR=" +
+      Editor("editor.sh", "stat -c '%a %n' \"$copy\" > " + seen +
+                              "\n"
+                              "sed -i -e 's/^ENA 06:30 5/ENA 07:15 6/' -e '/^DIS/d' \"$copy\"\n"
+                              "echo 'DEL 23:00 9 SMTWTFS 1 01.01.27' >> \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -1912,9 +1939,10 @@ TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
 // comes before EDITOR.
 TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
   ASSERT_TRUE(PutFile(host_ + "/events.ra", kTwoEvents));
-  const std::string editor = Editor("two words.sh",
-      "[ \"$1\" = --wait ] && [ \"$2\" = 'a b' ] && [ $# = 3 ] || exit 9\n"
-      "sed -i 's/^ENA 06:30/ENA 06:45/' \"$copy\"");
+  const std::string editor =
+      Editor("two words.sh",
+             "[ \"$1\" = --wait ] && [ \"$2\" = 'a b' ] && [ $# = 3 ] || exit 9\n"
+             "sed -i 's/^ENA 06:30/ENA 06:45/' \"$copy\"");
   environment_.push_back("VISUAL='" + editor + "' --wait \"a b\"");
   environment_.push_back("EDITOR=" + Editor("wrong.sh", "exit 8"));
   const ToolRun run = Run({"--edit"}, "");
@@ -1932,9 +1960,11 @@ TEST_F(EditTest, UnchangedRecordsLeaveTheFileUntouched) {
   ASSERT_TRUE(PutFile(events, kTwoEvents));
   struct stat before {};
   ASSERT_EQ(stat(events.c_str(), &before), 0);
-  environment_.push_back("EDITOR=" + Editor("bom.sh",
-      "printf '\\357\\273\\277# mine\\r\\n' > \"$copy.new\"\n"
-      "sed 's/$/\\r/' \"$copy\" >> \"$copy.new\" && mv \"$copy.new\" \"$copy\""));
+  environment_.push_back(
+      "EDITOR=" +
+      Editor("bom.sh",
+             "printf '\\357\\273\\277# mine\\r\\n' > \"$copy.new\"\n"
+             "sed 's/$/\\r/' \"$copy\" >> \"$copy.new\" && mv \"$copy.new\" \"$copy\""));
   const ToolRun run = Run({"--edit", events}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, kName + "no change made\n");
@@ -1991,7 +2021,8 @@ TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
 TEST_F(EditTest, AWrongLineWithNoTerminalKeepsTheText) {
   const std::string events = host_ + "/events.ra";
   ASSERT_TRUE(PutFile(events, kTwoEvents));
-  environment_.push_back("EDITOR=" + Editor("wrong.sh", "sed -i 's/^ENA 06:30 5/ENA 06:30 500/' \"$copy\""));
+  environment_.push_back("EDITOR=" +
+                         Editor("wrong.sh", "sed -i 's/^ENA 06:30 5/ENA 06:30 500/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(WholeFile(events), kTwoEvents);
@@ -2008,9 +2039,10 @@ TEST_F(EditTest, AWrongLineWithNoTerminalKeepsTheText) {
 // its mistake in it, and the fixed text is written; q quits and keeps it.
 TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
   const std::string events = host_ + "/events.ra";
-  const std::string editor = Editor("twice.sh",
-      "if grep -q 'ENA 06:30 500' \"$copy\"; then sed -i 's/ 500 / 50 /' \"$copy\"; "
-      "else sed -i 's/^ENA 06:30 5 /ENA 06:30 500 /' \"$copy\"; fi");
+  const std::string editor =
+      Editor("twice.sh",
+             "if grep -q 'ENA 06:30 500' \"$copy\"; then sed -i 's/ 500 / 50 /' \"$copy\"; "
+             "else sed -i 's/^ENA 06:30 5 /ENA 06:30 500 /' \"$copy\"; fi");
   environment_.push_back("EDITOR=" + editor);
   for (const char* answer : {"e\n", "q\n", ""}) {
     SCOPED_TRACE(answer);
@@ -2040,7 +2072,8 @@ TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
       EXPECT_EQ(WholeFile(events), kTwoEvents);
       const std::vector<std::string> copies = Copies();
       ASSERT_EQ(copies.size(), 1u);
-      EXPECT_NE(run.err.find("the edited text is kept in \"" + copies[0] + "\""), std::string::npos);
+      EXPECT_NE(run.err.find("the edited text is kept in \"" + copies[0] + "\""),
+                std::string::npos);
       unlink(copies[0].c_str());
     }
     EXPECT_NE(run.err.find(":2: level: \"500\""), std::string::npos) << run.err;
@@ -2055,8 +2088,9 @@ TEST_F(EditTest, TheLiveFileChangedMeanwhileIsNotReplaced) {
   const std::string by_the_host = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "02.01.27"}) +
                                   EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
   ASSERT_TRUE(PutFile(directory_ + "/by-the-host", by_the_host));
-  environment_.push_back("EDITOR=" + Editor("racing.sh",
-      "sed -i 's/^DIS 22:00/DIS 22:30/' \"$copy\"\ncp " + directory_ + "/by-the-host " + events));
+  environment_.push_back("EDITOR=" +
+                         Editor("racing.sh", "sed -i 's/^DIS 22:00/DIS 22:30/' \"$copy\"\ncp " +
+                                                 directory_ + "/by-the-host " + events));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 4);
   EXPECT_EQ(WholeFile(events), by_the_host);
@@ -2075,9 +2109,10 @@ TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
   const std::string events = host_ + "/events.ra";
   ASSERT_TRUE(PutFile(events, kTwoEvents));
   const std::string second = directory_ + "/second";
-  environment_.push_back("EDITOR=" + Editor("nested.sh",
-      "EDITOR=true " + Tool() + " --edit > /dev/null 2> " + second + "; echo $? >> " + second +
-      "\nsed -i 's/06:30/06:35/' \"$copy\""));
+  environment_.push_back("EDITOR=" +
+                         Editor("nested.sh", "EDITOR=true " + Tool() + " --edit > /dev/null 2> " +
+                                                 second + "; echo $? >> " + second +
+                                                 "\nsed -i 's/06:30/06:35/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(WholeFile(second), kName + "\"" + events +
@@ -2097,9 +2132,11 @@ TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
     for (const bool changed : {false, true}) {
       SCOPED_TRACE(std::string(signal_name) + (changed ? ", changed" : ", unchanged"));
       ASSERT_TRUE(PutFile(events, kTwoEvents));
-      environment_ = {"RA=" + host_, "TMPDIR=" + temporary_,
-                      "EDITOR=" + Editor("hangup.sh", std::string(changed ? "sed -i 's/06:30/06:31/' \"$copy\"\n" : "") +
-                                                          "kill -" + signal_name + " $PPID")};
+      environment_ = {
+          "RA=" + host_, "TMPDIR=" + temporary_,
+          "EDITOR=" + Editor("hangup.sh",
+                             std::string(changed ? "sed -i 's/06:30/06:31/' \"$copy\"\n" : "") +
+                                 "kill -" + signal_name + " $PPID")};
       const ToolRun run = Run({"--edit"}, "");
       EXPECT_FALSE(run.exited);
       EXPECT_EQ(WholeFile(events), kTwoEvents);
@@ -2119,7 +2156,8 @@ TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
 // Where no event file exists yet, the edit starts from an empty schedule
 // and makes the file.
 TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
-  environment_.push_back("EDITOR=" + Editor("new.sh", "echo 'ENA 06:30 5 -MTWTF- 0 \"\"' >> \"$copy\""));
+  environment_.push_back("EDITOR=" +
+                         Editor("new.sh", "echo 'ENA 06:30 5 -MTWTF- 0 \"\"' >> \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(WholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));

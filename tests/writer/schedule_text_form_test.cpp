@@ -48,12 +48,10 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
       // days where it has them, and numbers where it has none.
       {"an event of the example", example, "ENA 00:30 10 XXXXXXX 0 21.12.26\n"},
       {"deleted, on Monday and Saturday, forced",
-       EncodeEventRecord({0, "7:5", 255, 0x21, 9, "1.1.27"}),
-       "DEL 7:5 255 -X----X 9 1.1.27\n"},
+       EncodeEventRecord({0, "7:5", 255, 0x21, 9, "1.1.27"}), "DEL 7:5 255 -X----X 9 1.1.27\n"},
       {"an unknown status has no word, days with bit 7 no pattern",
        EncodeEventRecord({200, "a", 0, 0x80, 255, "b"}), "200 a 0 0x80 255 b\n"},
-      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}),
-       "DIS \"\" 0 ------- 0 \"\"\n"},
+      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}), "DIS \"\" 0 ------- 0 \"\"\n"},
       // Quoted where a word would not read back.
       {"blanks, a leading # and a quotation mark", EncodeEventRecord({1, "a b", 0, 0, 0, "#x\"y"}),
        "ENA \"a b\" 0 ------- 0 \"#x\"\\x22\"y\"\n"},

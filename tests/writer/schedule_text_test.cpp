@@ -188,10 +188,10 @@ TEST(ScheduleTextTest, TheListingsWordsAreTakenForTheStatusAndTheDays) {
     std::uint8_t days;
   };
   const Taken taken[] = {
-      {"ENA a 0 -XXXXX- 0 b", 1, 0x3E},  {"DIS a 0 -MTWTF- 0 b", 2, 0x3E},
-      {"DEL a 0 XXXXXXX 0 b", 0, 0x7F},  {"ENA a 0 SMTWTFS 0 b", 1, 0x7F},
-      {"ENA a 0 ------- 0 b", 1, 0x00},  {"ENA a 0 X-----S 0 b", 1, 0x41},
-      {"ENA a 0 S-----X 0 b", 1, 0x41},  {"200 a 0 0x80 0 b", 200, 0x80},
+      {"ENA a 0 -XXXXX- 0 b", 1, 0x3E}, {"DIS a 0 -MTWTF- 0 b", 2, 0x3E},
+      {"DEL a 0 XXXXXXX 0 b", 0, 0x7F}, {"ENA a 0 SMTWTFS 0 b", 1, 0x7F},
+      {"ENA a 0 ------- 0 b", 1, 0x00}, {"ENA a 0 X-----S 0 b", 1, 0x41},
+      {"ENA a 0 S-----X 0 b", 1, 0x41}, {"200 a 0 0x80 0 b", 200, 0x80},
       {"1 a 0 ------X 0 b", 1, 0x01},
   };
   for (const Taken& c : taken) {
@@ -200,8 +200,7 @@ TEST(ScheduleTextTest, TheListingsWordsAreTakenForTheStatusAndTheDays) {
     ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << TextOf(parsed.error);
     EXPECT_EQ(BytesOf(parsed.record), EncodeEventRecord({c.status, "a", 0, c.days, 0, "b"}));
   }
-  const std::string number =
-      ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)";
+  const std::string number = ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)";
   struct Refused {
     const char* line;
     std::string error;

@@ -33,7 +33,8 @@ TEST(Sha256Test, KnownVectorsComeOutWholeAndInPieces) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       // Lengths about the padding's edge: 55 bytes fit one block, 56 do not.
       {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
@@ -42,8 +43,8 @@ TEST(Sha256Test, KnownVectorsComeOutWholeAndInPieces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64},
-                                    std::size_t{65}, c.bytes.size() + 1}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, c.bytes.size() + 1}) {
       EXPECT_EQ(DigestOf(c.bytes, piece), c.digest) << "in pieces of " << piece;
     }
   }
@@ -52,8 +53,9 @@ TEST(Sha256Test, KnownVectorsComeOutWholeAndInPieces) {
 TEST(Sha256Test, TheOriginLineReadsBackAsItsPathAndDigest) {
   const std::string digest(kSha256HexSize, 'a');
   for (const std::string& path :
-       {"/srv/host/events.ra"s, "/a \"b\"\\c/events.ra"s, "C:\\x\\xa1\\\\"s, "/line\nend/\x9B\xC2\x9B\xFF/e\0x"s,
-        "/\xC3\xA9t\xC3\xA9/events.ra"s, "/"s + std::string(kLongestOriginPath - 1, 'p')}) {
+       {"/srv/host/events.ra"s, "/a \"b\"\\c/events.ra"s, "C:\\x\\xa1\\\\"s,
+        "/line\nend/\x9B\xC2\x9B\xFF/e\0x"s, "/\xC3\xA9t\xC3\xA9/events.ra"s,
+        "/"s + std::string(kLongestOriginPath - 1, 'p')}) {
     SCOPED_TRACE(path.size());
     char line[kLongestDumpOriginLine];
     const std::size_t size = FormatDumpOrigin(path, digest.data(), line);

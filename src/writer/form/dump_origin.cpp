@@ -32,8 +32,7 @@ std::size_t FormatDumpOrigin(std::string_view path, const char* digest, char* li
   char* out = Put(line, kDumpOriginStart);
   for (std::size_t at = 0; at < path.size();) {
     // A backslash is itself, a Windows path's separator, but before an x.
-    const bool escape_backslash =
-        path[at] == '\\' && at + 1 < path.size() && path[at + 1] == 'x';
+    const bool escape_backslash = path[at] == '\\' && at + 1 < path.size() && path[at + 1] == 'x';
     const std::size_t shown =
         path[at] == '"' || escape_backslash ? 0 : ShownSequenceLength(path, at);
     if (shown == 0) {
@@ -74,7 +73,8 @@ bool ReadDumpOrigin(std::string_view line, DumpOrigin* origin) {
     if (at + 4 > quoted_end || HexValue(line[at + 2]) < 0 || HexValue(line[at + 3]) < 0) {
       return false;
     }
-    read.path[read.path_size++] = static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));
+    read.path[read.path_size++] =
+        static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));
     at += 4;
   }
   for (std::size_t i = 0; i < kSha256HexSize; ++i) read.digest[i] = digest[i];

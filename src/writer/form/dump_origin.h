@@ -20,8 +20,9 @@
 inline constexpr std::size_t kLongestOriginPath = 4096;
 inline constexpr std::string_view kDumpOriginStart = "# dumped from \"";
 inline constexpr std::string_view kDumpOriginDigest = "\" sha256 ";
-inline constexpr std::size_t kLongestDumpOriginLine =
-    kDumpOriginStart.size() + 4 * kLongestOriginPath + kDumpOriginDigest.size() + kSha256HexSize + 1;
+inline constexpr std::size_t kLongestDumpOriginLine = kDumpOriginStart.size() +
+                                                      4 * kLongestOriginPath +
+                                                      kDumpOriginDigest.size() + kSha256HexSize + 1;
 
 struct DumpOrigin {
   bool found = false;

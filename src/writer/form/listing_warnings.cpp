@@ -53,8 +53,7 @@ bool HasListingWarning(const EventRecord& record, ListingWarning warning) {
   return false;
 }
 
-void AppendListingWarning(MessageText* message, const EventRecord& record,
-                          ListingWarning warning) {
+void AppendListingWarning(MessageText* message, const EventRecord& record, ListingWarning warning) {
   switch (warning) {
     case ListingWarning::kStatusWithoutName:
       AppendText(message, "status: ");
@@ -62,8 +61,9 @@ void AppendListingWarning(MessageText* message, const EventRecord& record,
       AppendText(message, ": not ENA, DIS or DEL, and the listing shows no status for it");
       return;
     case ListingWarning::kDaysBitSeven:
-      AppendText(message, "days: bit 7 (0x80) is set, which no weekday is and the listing "
-                          "does not show");
+      AppendText(message,
+                 "days: bit 7 (0x80) is set, which no weekday is and the listing "
+                 "does not show");
       return;
     case ListingWarning::kStartTimeNotATime:
       AppendText(message, "start time: ");

@@ -22,5 +22,4 @@ inline constexpr ListingWarning kListingWarnings[] = {
 bool HasListingWarning(const EventRecord& record, ListingWarning warning);
 // What `warning` says of `record`: the field, its value and why, without
 // the line's place.
-void AppendListingWarning(MessageText* message, const EventRecord& record,
-                          ListingWarning warning);
+void AppendListingWarning(MessageText* message, const EventRecord& record, ListingWarning warning);

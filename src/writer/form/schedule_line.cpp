@@ -14,8 +14,8 @@ constexpr std::string_view kSixFields =
 // What a byte field takes besides a number: the listing's word for it.
 enum class ListingWord {
   kNone,
-  kStatusName,   // ENA, DIS, DEL
-  kDayPattern,   // -XXXXX- or -MTWTF-
+  kStatusName,  // ENA, DIS, DEL
+  kDayPattern,  // -XXXXX- or -MTWTF-
 };
 
 // Each field is a number or a text of the record, at its offset in it.
@@ -254,8 +254,8 @@ bool StoreField(const RawField& field, std::size_t index, EventRecord* record, M
   unsigned char* const bytes = BytesOf(record) + rule.offset;
   if (rule.capacity == 0) {
     std::uint8_t value = 0;
-    if (!field.quoted && (ParseByte(field.written, &value) ||
-                          ReadListingWord(rule.word, field.written, &value))) {
+    if (!field.quoted &&
+        (ParseByte(field.written, &value) || ReadListingWord(rule.word, field.written, &value))) {
       *bytes = value;
       return true;
     }

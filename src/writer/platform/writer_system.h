@@ -118,9 +118,9 @@ void KeepEditCopy();
 extern const bool kTextLinesEndInCrLf;
 
 enum class EditLock {
-  kTaken,    // held until the process ends
-  kHeld,     // another process holds it
-  kFailed,   // `error` says why
+  kTaken,   // held until the process ends
+  kHeld,    // another process holds it
+  kFailed,  // `error` says why
 };
 // Locks the file `lock_path`, made where it is missing, never the schedule
 // itself: the host system is never held up by an edit.

@@ -194,8 +194,9 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
     return 2;
   }
   if (arguments->check && (arguments->dump || arguments->output != nullptr)) {
-    Refuse(arguments->dump ? "--check reads a schedule's text, which --dump writes: give one of them"
-                           : "--check writes nothing: -o is not for it");
+    Refuse(arguments->dump
+               ? "--check reads a schedule's text, which --dump writes: give one of them"
+               : "--check writes nothing: -o is not for it");
     return 2;
   }
   if (arguments->schedule != nullptr && std::string_view(arguments->schedule) == "-") {

@@ -297,8 +297,8 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
   DropRecords(&edited);
   Bytes now;
   const Read again = ReadWholeFile(schedule, &now);
-  const bool still = exists ? again == Read::kRead && Same(now, live.data, live.size)
-                            : again == Read::kMissing;
+  const bool still =
+      exists ? again == Read::kRead && Same(now, live.data, live.size) : again == Read::kMissing;
   Free(&now);
   if (again == Read::kFailed) {
     DropRecords(&replacing);
@@ -356,8 +356,9 @@ int EditSchedule(const char* name, bool allow_empty) {
   switch (writer_system::TakeEditLock(lock, &error)) {
     case writer_system::EditLock::kTaken: break;
     case writer_system::EditLock::kHeld:
-      SayAbout(name, " is being edited already: another --edit holds its lock, beside it; try "
-                     "again once that edit has ended");
+      SayAbout(name,
+               " is being edited already: another --edit holds its lock, beside it; try "
+               "again once that edit has ended");
       return 1;
     case writer_system::EditLock::kFailed:
       SayAbout(lock, ": cannot take the edit's lock: ", &error);

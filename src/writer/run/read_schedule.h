@@ -15,11 +15,11 @@ constexpr std::size_t kReportedWrongLines = 5;
 constexpr std::size_t kReportedWarnings = 5;
 
 enum class ScheduleReading {
-  kRead,         // every line is right
-  kWrongText,    // a wrong line, a line too long, or UTF-16: said
-  kEventRecords, // wrong lines, said, of a text that begins as an event record
-  kReadFailed,   // the system failed a read: said
-  kOutOfMemory,  // said
+  kRead,          // every line is right
+  kWrongText,     // a wrong line, a line too long, or UTF-16: said
+  kEventRecords,  // wrong lines, said, of a text that begins as an event record
+  kReadFailed,    // the system failed a read: said
+  kOutOfMemory,   // said
 };
 
 // Reads `schedule` to its end, or to its first line that is too long (see

@@ -103,8 +103,8 @@ EditLock TakeEditLock(const char* lock_path, SystemError* error) {
   // Kept open, never closed: the lock ends with the process, however it
   // ends.
   const HANDLE handle = CreateFileA(lock_path, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *error = LastSystemError();
     return EditLock::kFailed;
@@ -141,8 +141,8 @@ EditorEnd RunEditor(const char* const* words, std::size_t count, const char* pat
   PROCESS_INFORMATION process{};
   // Ctrl-C and Ctrl-Break are the editor's while it runs.
   (void)SetConsoleCtrlHandler(nullptr, TRUE);
-  const BOOL started =
-      CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
   EditorEnd end = EditorEnd::kNotStarted;
   if (!started) {
     *error = LastSystemError();
