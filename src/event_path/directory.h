@@ -3,14 +3,12 @@
 // (letter_case.h says whether this one's do).
 #pragma once
 
-#include <cstdint>
-
 #include "event_path/letter_case.h"
 
 namespace event_path_system {
 
 struct DirectoryReading {
-  std::intptr_t native = 0;
+  void* native = nullptr;  // the system's own
 };
 
 // Opens the directory `name` (a zero-ended name, "\" or "/" its separator).

@@ -61,7 +61,7 @@ bool FindLetterCaseMatch(std::string_view wanted, EventPath* match) {
     const std::string_view base(wanted.data() + directory_length, wanted.size() - directory_length);
 
     char directory[kLongestHostName + 1];
-    std::copy_n(wanted.data(), directory_length, directory);
+    std::copy_n(wanted.begin(), directory_length, directory);
     directory[directory_length] = '\0';
 
     event_path_system::DirectoryReading reading;
@@ -77,7 +77,7 @@ bool FindLetterCaseMatch(std::string_view wanted, EventPath* match) {
     }
     event_path_system::CloseDirectory(&reading);
     if (best[0] == '\0') return false;
-    std::copy_n(wanted.data(), directory_length, match->chars);
+    std::copy_n(wanted.begin(), directory_length, match->chars);
     std::copy_n(best, base.size(), match->chars + directory_length);
     match->length = wanted.size();
     return true;

@@ -14,7 +14,8 @@
 
 // The environment variable that names the host system's home directory:
 // its first entry of exactly this name (upper case), its value as stored.
-inline constexpr std::string_view kHomeVariable = "RA";
+inline constexpr char kHomeVariableName[] = "RA";
+inline constexpr std::string_view kHomeVariable = kHomeVariableName;
 
 inline constexpr char kEventFileBaseName[] = "events.ra";
 

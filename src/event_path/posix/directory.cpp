@@ -17,17 +17,15 @@ bool OpenDirectory(const char* name, DirectoryReading* reading) {
   for (std::size_t i = 0; i <= length; ++i) native_name[i] = name[i] == '\\' ? '/' : name[i];
   DIR* entries = opendir(native_name);
   if (entries == nullptr) return false;
-  reading->native = reinterpret_cast<std::intptr_t>(entries);
+  reading->native = entries;
   return true;
 }
 
 const char* NextEntryName(DirectoryReading* reading) {
-  const dirent* entry = readdir(reinterpret_cast<DIR*>(reading->native));
+  const dirent* entry = readdir(static_cast<DIR*>(reading->native));
   return entry == nullptr ? nullptr : entry->d_name;
 }
 
-void CloseDirectory(DirectoryReading* reading) {
-  closedir(reinterpret_cast<DIR*>(reading->native));
-}
+void CloseDirectory(DirectoryReading* reading) { closedir(static_cast<DIR*>(reading->native)); }
 
 }  // namespace event_path_system

@@ -21,9 +21,10 @@ std::uint32_t RotateRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 
 
 void HashBlock(Sha256* hash) {
   std::uint32_t w[64];
-  for (int i = 0; i < 16; ++i) {
-    w[i] = std::uint32_t{hash->block[4 * i]} << 24 | std::uint32_t{hash->block[4 * i + 1]} << 16 |
-           std::uint32_t{hash->block[4 * i + 2]} << 8 | std::uint32_t{hash->block[4 * i + 3]};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint8_t* const bytes = hash->block + 4 * i;
+    w[i] = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
   }
   for (int i = 16; i < 64; ++i) {
     const std::uint32_t s0 =

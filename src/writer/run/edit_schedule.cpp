@@ -322,7 +322,7 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
 int EditSchedule(const char* name, bool allow_empty) {
   char found[sizeof EventPath::chars + 1];
   if (name == nullptr) {
-    const char* home = writer_system::LookUpEnvironment(kHomeVariable.data());
+    const char* home = writer_system::LookUpEnvironment(kHomeVariableName);
     std::size_t size = 0;
     while (home != nullptr && home[size] != '\0') ++size;
     EventPath path = EventFilePath({home == nullptr ? "" : home, size});

@@ -36,14 +36,17 @@ bool SplitEditorCommand(std::string_view value, EditorCommand* command, bool bac
     }
     if (!begin_word()) return false;
     if (c == '\\' && backslash_escapes) {
-      if (++at == value.size() || !put(value[at])) return false;
+      ++at;
+      if (at == value.size() || !put(value[at])) return false;
     } else if (c == '\'' && backslash_escapes) {
-      while (++at < value.size() && value[at] != '\'') {
+      const std::size_t close = value.find('\'', at + 1);
+      if (close == std::string_view::npos) return false;
+      for (++at; at < close; ++at) {
         if (!put(value[at])) return false;
       }
-      if (at == value.size()) return false;
     } else if (c == '"') {
-      while (++at < value.size() && value[at] != '"') {
+      ++at;
+      for (; at < value.size() && value[at] != '"'; ++at) {
         char byte = value[at];
         if (byte == '\\' && backslash_escapes && at + 1 < value.size()) {
           const char next = value[at + 1];

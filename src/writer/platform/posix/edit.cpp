@@ -15,8 +15,6 @@
 #include "writer/platform/posix/temporary_file.h"
 #include "writer/platform/writer_system.h"
 
-extern char** environ;
-
 namespace writer_system {
 
 const bool kTextLinesEndInCrLf = false;
