@@ -2163,4 +2163,26 @@ TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
   EXPECT_EQ(WholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));
 }
 
+// While the editor runs, the terminal's interrupt and quit are the
+// editor's: the writer, sent them, waits on and writes what it saved. An
+// editor that cannot be started writes nothing and leaves no copy.
+TEST_F(EditTest, TheEditorHasTheInterruptAndQuitAndAMissingOneWritesNothing) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  environment_.push_back("EDITOR=" + Editor("interrupted.sh",
+                                            "kill -INT $PPID; kill -QUIT $PPID\n"
+                                            "sed -i 's/06:30/06:40/' \"$copy\""));
+  ToolRun run = Run({"--edit"}, "");
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:40");
+  environment_.back() = "EDITOR=" + directory_ + "/no-such-editor";
+  run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "the editor \"" + directory_ +
+                         "/no-such-editor\" could not be started: No such file or directory: "
+                         "nothing written\n");
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
 }  // namespace
