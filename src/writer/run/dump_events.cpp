@@ -76,13 +76,7 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
         writer_system::Failed(error)) {
       // What was made of the file so far is handed over first.
       (void)writer_system::WriteStandardOutput(lines, size);
-      Message message;
-      BeginMessage(&message);
-      Put(&message, "reading ");
-      PutFileName(&message, name);
-      Put(&message, ": ");
-      PutSystemError(&message, error);
-      EndMessage(&message);
+      SayReadFailure(name, error);
       return Dump::kReadFailed;
     }
     AddToSha256(&digest, records, got);

@@ -77,7 +77,7 @@ Read ReadWholeFile(const char* name, Bytes* bytes) {
     const SystemError error = writer_system::ReadBytes(file, block, sizeof block, &got);
     if (writer_system::Failed(error)) {
       writer_system::CloseFile(file);
-      SayAbout(name, ": reading it: ", &error);
+      SayReadFailure(name, error);
       return Read::kFailed;
     }
     if (got == 0) break;

@@ -173,13 +173,7 @@ bool DigestOfFile(const char* name, char* hex) {
     const SystemError error = writer_system::ReadBytes(file, file_block, sizeof file_block, &got);
     if (writer_system::Failed(error)) {
       writer_system::CloseFile(file);
-      Message message;
-      BeginMessage(&message);
-      Put(&message, "reading ");
-      PutFileName(&message, name);
-      Put(&message, ": ");
-      PutSystemError(&message, error);
-      EndMessage(&message);
+      SayReadFailure(name, error);
       return false;
     }
     if (got == 0) break;

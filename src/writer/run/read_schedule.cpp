@@ -151,13 +151,7 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
     std::size_t got = 0;
     if (const writer_system::SystemError error = FillBlock(schedule, block, &got);
         writer_system::Failed(error)) {
-      Message message;
-      BeginMessage(&message);
-      Put(&message, "reading ");
-      PutFileName(&message, name);
-      Put(&message, ": ");
-      PutSystemError(&message, error);
-      EndMessage(&message);
+      SayReadFailure(name, error);
       DropRecords(records);
       return ScheduleReading::kReadFailed;
     }

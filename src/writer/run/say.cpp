@@ -95,6 +95,16 @@ void Say(std::string_view text) {
   EndMessage(&message);
 }
 
+void SayReadFailure(const char* name, const writer_system::SystemError& error) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, "reading ");
+  PutFileName(&message, name);
+  Put(&message, ": ");
+  PutSystemError(&message, error);
+  EndMessage(&message);
+}
+
 void SayFailure(std::string_view what, const writer_system::SystemError& error) {
   Message message;
   BeginMessage(&message);

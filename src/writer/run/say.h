@@ -42,5 +42,7 @@ void EndMessage(Message* message);
 
 // A whole message of one piece: the program's name, `text` and the line end.
 void Say(std::string_view text);
+// "reading NAME: " and the system's words for `error`, as one message.
+void SayReadFailure(const char* name, const writer_system::SystemError& error);
 // "WHAT: " and the system's words for `error`, as one message.
 void SayFailure(std::string_view what, const writer_system::SystemError& error);
