@@ -329,10 +329,12 @@ int EditSchedule(const char* name, bool allow_empty) {
     EventPath match;
     char exact[sizeof EventPath::chars + 1];
     if (NativeEventPath(path, exact)) {
-      Bytes probe;
-      const Read read = ReadWholeFile(exact, &probe);
-      Free(&probe);
-      if (read == Read::kMissing && FindLetterCaseMatch(PathView(path), &match)) path = match;
+      FileHandle file = writer_system::kNoFile;
+      const SystemError opened = writer_system::OpenToRead(exact, &file);
+      if (!writer_system::Failed(opened)) writer_system::CloseFile(file);
+      if (writer_system::IsNoSuchFile(opened) && FindLetterCaseMatch(PathView(path), &match)) {
+        path = match;
+      }
     }
     if (!NativeEventPath(path, found)) {
       Say("the event file's name, from RA, is longer than any name that opens");
