@@ -51,6 +51,14 @@ std::size_t FormatDumpOrigin(std::string_view path, const char* digest, char* li
   return static_cast<std::size_t>(out - line);
 }
 
+namespace {
+
+// A line read, kept out of the stack (a path of up to 4096 bytes), and
+// given to the caller only when it is whole.
+DumpOrigin read;
+
+}  // namespace
+
 bool ReadDumpOrigin(std::string_view line, DumpOrigin* origin) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
   if (line.size() < kDumpOriginStart.size() + kDumpOriginDigest.size() + kSha256HexSize ||
@@ -63,7 +71,7 @@ bool ReadDumpOrigin(std::string_view line, DumpOrigin* origin) {
   for (const char c : digest) {
     if (!IsLowerHexDigit(c)) return false;
   }
-  DumpOrigin read;
+  read.path_size = 0;
   for (std::size_t at = kDumpOriginStart.size(); at < quoted_end;) {
     if (read.path_size == kLongestOriginPath || line[at] == '"') return false;
     if (line[at] != '\\' || at + 1 == quoted_end || line[at + 1] != 'x') {

@@ -182,6 +182,12 @@ Answer Ask() {
 
 // The records that the edited copy makes, read with the check's warnings.
 RecordStore edited;
+// Names and the editor's command, kept out of the stack: the copy's path,
+// the lock's, the event file's when RA gives it.
+char copy[writer_system::kLongestCopyPath + 1];
+char lock[writer_system::kLongestCopyPath + 1];
+char found[sizeof EventPath::chars + 1];
+EditorCommand command;
 // The records on their way to the file.
 RecordStore replacing;
 
@@ -191,12 +197,10 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
     Say("out of memory for the schedule's text");
     return 1;
   }
-  char copy[writer_system::kLongestCopyPath + 1];
   if (!WriteCopy(text, copy)) {
     Free(&text);
     return 1;
   }
-  EditorCommand command;
   if (!FindEditor(&command)) {
     writer_system::RemoveEditCopy(copy);
     Free(&text);
@@ -249,8 +253,9 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
       Free(&saved);
       return KeepCopy(copy, 1);
     }
+    // A text edited again is read again from its start.
     DropRecords(&edited);
-    edited = RecordStore{};
+    edited.count = 0;
     StartRecordStore(&edited, nullptr);
     const ScheduleReading reading = ReadScheduleRecords(file, copy, &edited, true);
     writer_system::CloseFile(file);
@@ -320,7 +325,6 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
 }  // namespace
 
 int EditSchedule(const char* name, bool allow_empty) {
-  char found[sizeof EventPath::chars + 1];
   if (name == nullptr) {
     const char* home = writer_system::LookUpEnvironment(kHomeVariableName);
     std::size_t size = 0;
@@ -344,7 +348,6 @@ int EditSchedule(const char* name, bool allow_empty) {
   }
   // The lock is a file of its own beside the schedule.
   constexpr std::string_view kLockEnd = ".edit-lock";
-  char lock[writer_system::kLongestCopyPath + 1];
   std::size_t size = 0;
   while (name[size] != '\0') ++size;
   if (size + kLockEnd.size() > writer_system::kLongestCopyPath) {
