@@ -77,6 +77,8 @@ void WriteStandardError(const char* bytes, std::size_t size) { standard_error.ap
 Sameness IsSameFile(FileHandle, const char*, SystemError*) { return Sameness::kDifferent; }
 bool HoldsBytes(const char*) { return false; }
 
+bool AbsolutePath(const char*, char*, std::size_t, std::size_t*) { return false; }
+
 bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure*) {
   *replacement = {};
   replacement->path = path;
