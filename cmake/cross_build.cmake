@@ -15,8 +15,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 # toolchain file) in build type TYPE, with its tests when TESTS is given
 # (and without them otherwise), then installs it stripped into
 # NAME/installed when INSTALL is given. It needs the toolchain's compiler
-# and the build's emulator (and for DOS the headers the program uses):
-# when one is missing, nothing is added and the reason is said.
+# and the build's emulator (and for DOS the headers the program uses), and
+# a toolchain that takes that build type: when one is missing, nothing is
+# added and the reason is said.
 #
 # Gives back, in the caller's scope:
 #   NAME_FOUND        whether the build was added;
@@ -44,6 +45,13 @@ function(quorvel_add_cross_build name)
   set(QUORVEL_PROBING_TOOLCHAIN ON)
   include(${toolchain})
   set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  # A toolchain that takes some build types alone names them.
+  if(DEFINED QUORVEL_BUILD_TYPES AND NOT cross_BUILD_TYPE IN_LIST QUORVEL_BUILD_TYPES)
+    list(JOIN QUORVEL_BUILD_TYPES ", " types)
+    message(STATUS "${name} left out: its toolchain takes the build types ${types}, "
+                   "not ${cross_BUILD_TYPE}")
+    return()
+  endif()
   foreach(program IN ITEMS ${CMAKE_CXX_COMPILER} ${QUORVEL_TARGET_${cross_TARGET}_EMULATOR})
     string(MAKE_C_IDENTIFIER "QUORVEL_TOOL_${program}" variable)
     find_program(${variable} ${program})
