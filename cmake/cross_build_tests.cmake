@@ -8,7 +8,9 @@
 #    inside this one (see cross_build.cmake): its own tests run as one entry
 #    here, a second entry compares the listings its program makes of the
 #    same files with this one's, and what its emulator cannot show is
-#    tested from here.
+#    tested from here;
+#  - in the native build, unoptimised builds of the program, this
+#    machine's and the Windows one, each compared with this one's.
 include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/wine_server.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cross_build.cmake)
@@ -111,6 +113,7 @@ function(quorvel_add_windows_tests build)
   gtest_discover_tests(${test} ${quorvel_discovery_options} ${prefix}
                        PROPERTIES FIXTURES_REQUIRED ${QUORVEL_WINE_SERVER_FIXTURE})
   set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED ${QUORVEL_WINE_SERVER_FIXTURE})
+  set(${build}_WINE_SERVER_FIXTURE ${QUORVEL_WINE_SERVER_FIXTURE} PARENT_SCOPE)
 endfunction()
 
 # What the DOS build adds besides: what DOSBox cannot show, the start-up
@@ -188,3 +191,25 @@ foreach(build IN LISTS QUORVEL_TARGETS)
     quorvel_add_emulated_process_tests(${build} ${title})
   endif()
 endforeach()
+
+# A maintainer steps through the program in a Debug build, which must link
+# without the C++ run-time as the optimised one does, and list alike. So
+# an optimised test build makes the program and the record writer
+# unoptimised too, without their tests, natively and for 64-bit Windows,
+# and compares the program's listings in each with this build's. The Windows one runs in the Windows build's Wine
+# prefix, under the server its tests start.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  quorvel_add_cross_build(debug TARGET native BUILD_TYPE Debug)
+  if(debug_FOUND)
+    quorvel_add_listing_comparison(ListingsAreTheSameInTheDebugBuild debug quorvel LINUX)
+  endif()
+  if(windows_FOUND)
+    quorvel_add_cross_build(windows-debug TARGET windows BUILD_TYPE Debug)
+  endif()
+  if(windows-debug_FOUND)
+    set(windows-debug_EMULATOR "${windows_EMULATOR}")
+    set(test ListingsAreTheSameInTheWindowsDebugBuild)
+    quorvel_add_listing_comparison(${test} windows-debug quorvel.exe WINDOWS)
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${windows_WINE_SERVER_FIXTURE})
+  endif()
+endif()
