@@ -27,7 +27,11 @@ void Put(Message* message, std::string_view text) {
     MakeRoom(message, text.size() < kMessageCapacity ? text.size() : kMessageCapacity);
     const std::size_t room = kMessageCapacity - message->text.size;
     const std::size_t piece = text.size() < room ? text.size() : room;
-    AppendText(&message->text, text.substr(0, piece));
+    // Not substr, whose range check an unoptimised build keeps as a call
+    // into the C++ run-time, which the writer does not link.
+    std::string_view first = text;
+    first.remove_suffix(text.size() - piece);
+    AppendText(&message->text, first);
     text.remove_prefix(piece);
   }
 }
