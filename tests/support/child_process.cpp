@@ -261,7 +261,8 @@ pid_t StartChild(const ChildOptions& options) {
   // in its environment they would be loaded into the emulator itself, which
   // the system's loader refuses, saying so on standard error. The program
   // still gets its own path as argv[0].
-  const std::vector<std::string>& emulator = Programs().emulator;
+  static const std::vector<std::string> kNoEmulator;
+  const std::vector<std::string>& emulator = options.on_this_cpu ? kNoEmulator : Programs().emulator;
   std::vector<std::string> emulator_options;
   constexpr std::string_view kPreload = "LD_PRELOAD=";
   // execve takes char* const[] but does not write through it.

@@ -16,6 +16,10 @@ namespace quorvel_test {
 struct ChildOptions {
   // Path of the executable; it is not searched for in PATH.
   std::string program;
+  // The program is one of this machine's own (sha256sum, setfacl), which a
+  // test uses beside the programs under test: it is never started through
+  // their emulator.
+  bool on_this_cpu = false;
   // argv[1..]; argv[0] is the program path.
   std::vector<std::string> arguments;
   // The child's whole environment, "NAME=value" entries, in this order.

@@ -49,26 +49,33 @@ void RemoveTree(const std::string& path) {
   nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode) {
+bool WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     ADD_FAILURE() << "WriteWholeFile: " << path << ": " << std::strerror(errno);
-    return;
+    return false;
   }
+  bool written_all = true;
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ADD_FAILURE() << "WriteWholeFile: " << path << ": " << std::strerror(errno);
+      written_all = false;
       break;
     }
     written += static_cast<std::size_t>(n);
   }
   if (fchmod(fd, mode) != 0) {
     ADD_FAILURE() << "WriteWholeFile: chmod " << path << ": " << std::strerror(errno);
+    written_all = false;
   }
-  close(fd);
+  if (close(fd) != 0) {
+    ADD_FAILURE() << "WriteWholeFile: close " << path << ": " << std::strerror(errno);
+    written_all = false;
+  }
+  return written_all;
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -16,8 +16,9 @@ std::string MakeTemporaryDirectory();
 // "" or "/" is refused.
 void RemoveTree(const std::string& path);
 // Creates or truncates the file, writes all of `bytes`, then chmods it to
-// `mode` (so the umask and any earlier mode do not matter).
-void WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// `mode` (so the umask and any earlier mode do not matter). False, with a
+// test failure, when any of that fails.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 // The whole file; "" if it is missing.
 std::string ReadWholeFile(const std::string& path);
 // O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, mode 0644. -1 on failure.

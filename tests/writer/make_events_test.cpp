@@ -5,13 +5,9 @@
 // leaves as it was.
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
@@ -20,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -33,16 +30,20 @@
 #include "events/event_record.h"
 #include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/descriptors.h"
 #include "support/event_writer.h"
 #include "support/fault_injection_protocol.h"
 #include "support/injected_faults.h"
 #include "support/private_mounts.h"
 #include "support/programs_under_test.h"
+#include "support/pseudo_terminal.h"
 #include "support/scratch_files.h"
 
 namespace {
 
 using namespace std::string_literals;
+using quorvel_test::ReadWholeFile;
+using quorvel_test::WriteWholeFile;
 
 constexpr int kWaitMilliseconds = 20000;
 
@@ -56,42 +57,6 @@ struct ToolRun {
   std::string err;
 };
 
-std::string WholeFile(const std::string& path) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd == -1) return bytes;
-  char block[4096];
-  ssize_t got;
-  while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
-  close(fd);
-  return bytes;
-}
-
-bool PutFile(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd == -1) return false;
-  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return close(fd) == 0 && written;
-}
-
-// Waits for the child's end, at most kWaitMilliseconds, through a process
-// descriptor (Linux 5.3 and later); a child still running then is killed.
-bool WaitForExit(pid_t pid, int* wait_status) {
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  int polled = -1;
-  if (pidfd != -1) {
-    pollfd ready = {pidfd, POLLIN, 0};
-    do polled = poll(&ready, 1, kWaitMilliseconds);
-    while (polled == -1 && errno == EINTR);
-    close(pidfd);
-  }
-  if (polled != 1) kill(pid, SIGKILL);
-  pid_t reaped;
-  do reaped = waitpid(pid, wait_status, 0);
-  while (reaped == -1 && errno == EINTR);
-  return polled == 1 && reaped == pid;
-}
-
 // The SHA-256 digest of the file at `path`, as sha256sum gives it, in
 // lower-case hexadecimal; empty when it cannot be had.
 std::string Sha256SumOf(const std::string& path) {
@@ -100,6 +65,7 @@ std::string Sha256SumOf(const std::string& path) {
   const int out = open(sum_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   quorvel_test::ChildOptions options;
   options.program = "/usr/bin/sha256sum";
+  options.on_this_cpu = true;
   options.environment = {"PATH=/usr/bin:/bin"};
   options.stdin_fd = in;
   options.stdout_fd = out;
@@ -107,7 +73,7 @@ std::string Sha256SumOf(const std::string& path) {
       in == -1 || out == -1 ? quorvel_test::ChildResult{} : quorvel_test::RunChild(options);
   if (in != -1) close(in);
   if (out != -1) close(out);
-  const std::string sum = quorvel_test::ReadWholeFile(sum_path);
+  const std::string sum = ReadWholeFile(sum_path);
   unlink(sum_path.c_str());
   return result.exited && result.exit_status == 0 && sum.size() >= 64 ? sum.substr(0, 64) : "";
 }
@@ -115,92 +81,49 @@ std::string Sha256SumOf(const std::string& path) {
 class MakeEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/make-events-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
+    directory_ = quorvel_test::MakeTemporaryDirectory();
+    ASSERT_NE(directory_, "");
   }
 
-  void TearDown() override {
-    // Depth first, links not followed: every test's files, whatever it made.
-    chmod(directory_.c_str(), 0700);
-    nftw(
-        directory_.c_str(),
-        [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
+  // Every test's files, whatever it made.
+  void TearDown() override { quorvel_test::RemoveTree(directory_); }
 
-  // Runs the tool on `input` with every signal at its default action and
-  // none blocked, as a shell leaves them. Standard output goes to
-  // `stdout_fd`, or to a file whose bytes come back in `out`; standard
-  // input comes from `stdin_fd`, or from a file that holds `input`.
+  // Runs the tool on `input` as a shell starts it: every signal at its
+  // default action and none blocked (see ChildOptions). Standard output
+  // goes to `stdout_fd`, or to a file whose bytes come back in `out`;
+  // standard input comes from `stdin_fd`, or from a file that holds
+  // `input`.
   ToolRun Run(const std::vector<std::string>& arguments, const std::string& input,
               int stdout_fd = -1, int stdin_fd = -1) {
     ToolRun run;
     const std::string in_path = directory_ + "/in";
     const std::string out_path = directory_ + "/out";
     const std::string err_path = directory_ + "/err";
-    if (!PutFile(in_path, input)) {
-      ADD_FAILURE() << "cannot write " << in_path;
+    if (!WriteWholeFile(in_path, input)) return run;
+    quorvel_test::ChildOptions options;
+    options.program = Tool();
+    options.arguments = arguments;
+    options.environment = {"PATH=/usr/bin:/bin"};
+    options.environment.insert(options.environment.end(), environment_.begin(),
+                               environment_.end());
+    options.stdin_fd = stdin_fd != -1 ? stdin_fd : open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    options.stdout_fd = stdout_fd != -1 ? stdout_fd : quorvel_test::OpenForOutput(out_path);
+    options.stderr_fd = quorvel_test::OpenForOutput(err_path);
+    const quorvel_test::ChildResult result =
+        options.stdin_fd == -1 || options.stdout_fd == -1 || options.stderr_fd == -1
+            ? quorvel_test::ChildResult{}
+            : quorvel_test::RunChild(options, std::chrono::milliseconds(kWaitMilliseconds));
+    if (stdin_fd == -1 && options.stdin_fd != -1) close(options.stdin_fd);
+    if (stdout_fd == -1 && options.stdout_fd != -1) close(options.stdout_fd);
+    if (options.stderr_fd != -1) close(options.stderr_fd);
+    if (result.timed_out) {
+      ADD_FAILURE() << "did not end within " << kWaitMilliseconds << " ms";
       return run;
     }
-    const int in = stdin_fd != -1 ? stdin_fd : open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = stdout_fd != -1
-                        ? stdout_fd
-                        : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    // Through the build's emulator when the tool is built for another CPU.
-    const std::vector<std::string>& emulator = quorvel_test::Programs().emulator;
-    std::vector<char*> argv;
-    argv.reserve(emulator.size() + arguments.size() + 2);
-    for (const std::string& word : emulator) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(const_cast<char*>(Tool().c_str()));
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    char path[] = "PATH=/usr/bin:/bin";
-    std::vector<char*> environment = {path};
-    for (std::string& entry : environment_) environment.push_back(entry.data());
-    environment.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawned = in == -1 || out == -1 || err == -1
-                            ? EBADF
-                            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
-                                          environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (stdin_fd == -1) close(in);
-    if (stdout_fd == -1) close(out);
-    close(err);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << Tool() << ": error " << spawned;
-      return run;
-    }
-    int wait_status = 0;
-    if (!WaitForExit(pid, &wait_status)) {
-      ADD_FAILURE() << "did not end within " << kWaitMilliseconds
-                    << " ms, or could not be waited for";
-      return run;
-    }
-    run.exited = WIFEXITED(wait_status);
-    run.status = run.exited ? WEXITSTATUS(wait_status) : -1;
-    if (stdout_fd == -1) run.out = WholeFile(out_path);
-    run.err = WholeFile(err_path);
+    run.exited = result.exited;
+    run.status = result.exited ? result.exit_status : -1;
+    if (stdout_fd == -1) run.out = ReadWholeFile(out_path);
+    run.err = ReadWholeFile(err_path);
     return run;
   }
 
@@ -209,40 +132,11 @@ class MakeEventsTest : public testing::Test {
   std::vector<std::string> environment_;
 };
 
-// A raw pseudo-terminal: bytes written to the slave reach the master
-// unchanged.
-struct Terminal {
-  int master = -1;
-  int slave = -1;
-};
-
-Terminal OpenTerminal() {
-  Terminal terminal;
-  terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal.master == -1 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0) {
-    return terminal;
-  }
-  const char* slave_name = ptsname(terminal.master);
-  if (slave_name == nullptr) return terminal;
-  terminal.slave = open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios mode;
-  if (terminal.slave != -1 && tcgetattr(terminal.slave, &mode) == 0) {
-    cfmakeraw(&mode);
-    tcsetattr(terminal.slave, TCSANOW, &mode);
-  }
-  return terminal;
-}
-
-void CloseTerminal(Terminal& terminal) {
-  if (terminal.slave != -1) close(terminal.slave);
-  if (terminal.master != -1) close(terminal.master);
-  terminal = {};
-}
-
 // What the terminal shows: reads the master until `size` bytes have come,
 // or until nothing more comes within `quiet_milliseconds`; never reads
 // past `size`.
-std::string TerminalShows(const Terminal& terminal, std::size_t size, int quiet_milliseconds) {
+std::string TerminalShows(const quorvel_test::Pty& terminal, std::size_t size,
+                          int quiet_milliseconds) {
   std::string shown;
   while (shown.size() < size) {
     pollfd ready = {terminal.master, POLLIN, 0};
@@ -385,7 +279,7 @@ TEST_F(MakeEventsTest, WrongArgumentsAreRefused) {
 }
 
 TEST_F(MakeEventsTest, RecordsAreNeverWrittenToATerminal) {
-  Terminal terminal = OpenTerminal();
+  quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
   ASSERT_NE(terminal.slave, -1);
   const ToolRun run = Run({}, "1 a 1 1 1 b\n", terminal.slave);
   EXPECT_TRUE(run.exited);
@@ -395,13 +289,13 @@ TEST_F(MakeEventsTest, RecordsAreNeverWrittenToATerminal) {
                          "to a file (quorvel-make-events -o events.ra SCHEDULE)\n");
   // The child has ended: anything it wrote is on its way to the master.
   EXPECT_EQ(TerminalShows(terminal, 1, 200), "");
-  CloseTerminal(terminal);
+  quorvel_test::ClosePty(terminal);
 }
 
 // Nobody types records at a keyboard: without a file, --dump would wait
 // in silence for them.
 TEST_F(MakeEventsTest, DumpRefusesATerminalAsItsInput) {
-  Terminal terminal = OpenTerminal();
+  quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
   ASSERT_NE(terminal.slave, -1);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--dump"}, std::vector<std::string>{"--dump", "-"}}) {
@@ -414,18 +308,18 @@ TEST_F(MakeEventsTest, DumpRefusesATerminalAsItsInput) {
                            "standard input is a terminal; --dump reads the records of an event "
                            "file: name it (quorvel-make-events --dump events.ra)\n");
   }
-  CloseTerminal(terminal);
+  quorvel_test::ClosePty(terminal);
 }
 
 TEST_F(MakeEventsTest, HelpIsShownOnATerminal) {
-  Terminal terminal = OpenTerminal();
+  quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
   ASSERT_NE(terminal.slave, -1);
   const ToolRun run = Run({"--help"}, "", terminal.slave);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(TerminalShows(terminal, kUsageStart.size(), kWaitMilliseconds), kUsageStart);
-  CloseTerminal(terminal);
+  quorvel_test::ClosePty(terminal);
 }
 
 TEST_F(MakeEventsTest, AFailedWriteIsReported) {
@@ -463,7 +357,7 @@ const std::string kNewRecords = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.1
 
 TEST_F(MakeEventsTest, TheScheduleMayBeNamedOrComeOnStandardInput) {
   const std::string schedule = directory_ + "/schedule.txt";
-  ASSERT_TRUE(PutFile(schedule, kNewSchedule));
+  ASSERT_TRUE(WriteWholeFile(schedule, kNewSchedule));
   struct Case {
     std::vector<std::string> arguments;
     std::string input;
@@ -514,7 +408,7 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {"-o", target});
@@ -522,7 +416,7 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(WholeFile(target), c.file_after);
+    EXPECT_EQ(ReadWholeFile(target), c.file_after);
     EXPECT_EQ(ModeOf(target), S_IFREG | 0640);
     EXPECT_EQ(Entries(directory_), (std::vector<std::string>{"err", "events.ra", "in", "out"}));
   }
@@ -535,7 +429,7 @@ TEST_F(MakeEventsTest, OutputOptionMakesANewFileWithTheUsualPermissions) {
   const ToolRun run = Run({"-o", target}, kNewSchedule);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(target), kNewRecords);
   EXPECT_EQ(ModeOf(target), S_IFREG | (0666 & ~mask));
 }
 
@@ -544,7 +438,7 @@ TEST_F(MakeEventsTest, OutputOptionMakesANewFileWithTheUsualPermissions) {
 // even opened, so nothing waits for a reader).
 TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
   const std::string file = directory_ + "/file.ra";
-  ASSERT_TRUE(PutFile(file, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(file, kOldRecords));
   const std::string link = directory_ + "/link.ra";
   ASSERT_EQ(symlink("file.ra", link.c_str()), 0);
   const std::string folder = directory_ + "/folder.ra";
@@ -569,7 +463,7 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, kName + "\"" + c.target + "\": " + c.reason + ": nothing written\n");
   }
-  EXPECT_EQ(WholeFile(file), kOldRecords);
+  EXPECT_EQ(ReadWholeFile(file), kOldRecords);
   EXPECT_TRUE(S_ISLNK(ModeOf(link)));
   EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
   EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
@@ -581,7 +475,7 @@ TEST_F(MakeEventsTest, OutputOptionRefusesWhatIsNotARegularFile) {
 // be closed to other users.
 std::string ToolForEveryone(const std::string& directory) {
   std::string copy = directory + "/quorvel-make-events";
-  if (!PutFile(copy, WholeFile(Tool())) || chmod(copy.c_str(), 0755) != 0) return "";
+  if (!WriteWholeFile(copy, ReadWholeFile(Tool())) || chmod(copy.c_str(), 0755) != 0) return "";
   return copy;
 }
 
@@ -593,7 +487,7 @@ ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions opti
   ToolRun run;
   const std::string in_path = directory + "/in";
   const std::string err_path = directory + "/err";
-  if (!PutFile(in_path, input)) return run;
+  if (!WriteWholeFile(in_path, input)) return run;
   const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (options.program.empty()) options.program = Tool();
@@ -606,7 +500,7 @@ ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions opti
   close(err);
   run.exited = result.exited;
   run.status = result.exited ? result.exit_status : -result.signal;
-  run.err = WholeFile(err_path);
+  run.err = ReadWholeFile(err_path);
   return run;
 }
 
@@ -621,7 +515,7 @@ TEST_F(MakeEventsTest, AFailedWriteLeavesTheFileAsItWas) {
       kName + "\"" + target + "\": cannot write the new file: File too large: nothing written\n";
   for (const bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     quorvel_test::ChildOptions options;
     options.arguments = {"-o", target};
     // Above the message on standard error, which the limit holds to as well.
@@ -631,7 +525,7 @@ TEST_F(MakeEventsTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, too_large);
-    EXPECT_EQ(WholeFile(target), kOldRecords);
+    EXPECT_EQ(ReadWholeFile(target), kOldRecords);
     EXPECT_EQ(Entries(directory_), (std::vector<std::string>{"err", "events.ra", "in"}));
   }
 }
@@ -641,10 +535,10 @@ TEST_F(MakeEventsTest, AFailedWriteLeavesTheFileAsItWas) {
 // it, and lose it to a mistake.)
 TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
   const std::string target = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0666), 0);
-  ASSERT_TRUE(PutFile(directory_ + "/in", kNewSchedule));
-  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/in", kNewSchedule));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
@@ -660,7 +554,7 @@ TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_EQ(run.err, kName + "\"" + target +
                          "\": cannot make a new file beside it: Permission denied: nothing "
                          "written\n");
-  EXPECT_EQ(WholeFile(target), kOldRecords);
+  EXPECT_EQ(ReadWholeFile(target), kOldRecords);
 }
 
 // Run by root on a file of another user's, -o keeps its owner and group,
@@ -668,7 +562,7 @@ TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
 TEST_F(MakeEventsTest, OutputOptionKeepsTheOwnerOfTheFile) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's";
   const std::string target = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   constexpr uid_t kOwner = 65534;
   constexpr gid_t kGroup = 65533;
   ASSERT_EQ(chown(target.c_str(), kOwner, kGroup), 0);
@@ -681,7 +575,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheOwnerOfTheFile) {
   EXPECT_EQ(status.st_uid, kOwner);
   EXPECT_EQ(status.st_gid, kGroup);
   EXPECT_EQ(status.st_mode, S_IFREG | 0604);
-  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(target), kNewRecords);
 }
 
 TEST_F(MakeEventsTest, VersionIsTheProgramsOwn) {
@@ -735,7 +629,7 @@ std::vector<std::string> ManualSection(const std::string& page, const std::strin
 TEST_F(MakeEventsTest, UsageAndManualPageNameTheSameOptionsAndStatuses) {
   const ToolRun run = Run({"--help"}, "");
   ASSERT_EQ(run.status, 0);
-  const std::string page = WholeFile(QUORVEL_SOURCE_DIR "/docs/quorvel-make-events.1");
+  const std::string page = ReadWholeFile(QUORVEL_SOURCE_DIR "/docs/quorvel-make-events.1");
   ASSERT_FALSE(page.empty());
 
   std::set<std::string> manual_options;
@@ -783,12 +677,12 @@ TEST_F(MakeEventsTest, TheOutputIsNamedInAnyOfFourWays) {
         std::vector<std::string>{"--output", target},
         std::vector<std::string>{"--output=" + target}}) {
     SCOPED_TRACE(arguments.front());
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     const ToolRun run = Run(arguments, kNewSchedule);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(WholeFile(target), kNewRecords);
+    EXPECT_EQ(ReadWholeFile(target), kNewRecords);
   }
 }
 
@@ -814,7 +708,7 @@ FileState StateOf(const std::string& path) {
   FileState state;
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) return state;
-  state.bytes = WholeFile(path);
+  state.bytes = ReadWholeFile(path);
   state.mode = status.st_mode;
   state.owner = status.st_uid;
   state.group = status.st_gid;
@@ -843,41 +737,36 @@ FileState Kept(FileState state) {
 // Runs a command of the acl or attr packages, which set up and show a
 // file's ACL and attributes; its standard output, and "exit N" after it.
 // `command` is words separated by single blanks, run with `path` as its
-// last argument, from PATH.
+// last argument, from the system's bin and sbin folders, on this
+// machine's CPU.
 std::string Command(const std::string& command, const std::string& path) {
-  std::vector<std::string> words;
+  quorvel_test::ChildOptions options;
   for (std::size_t at = 0; at <= command.size();) {
     const std::size_t end = std::min(command.find(' ', at), command.size());
-    words.push_back(command.substr(at, end - at));
+    options.arguments.push_back(command.substr(at, end - at));
     at = end + 1;
   }
-  words.push_back(path);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  for (const char* folder : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"}) {
+    options.program = folder + options.arguments.front();
+    if (access(options.program.c_str(), X_OK) == 0) break;
+  }
+  options.arguments.erase(options.arguments.begin());
+  options.arguments.push_back(path);
+  options.on_this_cpu = true;
+  options.environment = {"PATH=/usr/bin:/usr/sbin:/bin:/sbin"};
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  options.stdout_fd = ends[1];
+  options.stderr_fd = ends[1];
+  const pid_t pid = quorvel_test::StartChild(options);
   close(ends[1]);
-  std::string shown;
-  char block[4096];
-  ssize_t got;
-  while ((got = read(ends[0], block, sizeof block)) > 0)
-    shown.append(block, static_cast<size_t>(got));
+  const std::string shown = quorvel_test::ReadFromDescriptor(ends[0], {}).bytes;
   close(ends[0]);
-  if (spawned != 0) return "cannot start " + command;
-  int wait_status = 0;
-  if (!WaitForExit(pid, &wait_status)) return "did not end: " + command;
-  shown += "exit ";
-  shown += std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1);
-  return shown;
+  if (pid == -1) return "cannot start " + command;
+  const quorvel_test::ChildResult result =
+      quorvel_test::WaitForChild(pid, std::chrono::milliseconds(kWaitMilliseconds));
+  if (result.timed_out) return "did not end: " + command;
+  return shown + "exit " + std::to_string(result.exited ? result.exit_status : -1);
 }
 
 // Makes the directories `plain` and `inheriting`, whose default ACL gives
@@ -933,7 +822,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_root && !root) continue;
-    ASSERT_TRUE(PutFile(c.target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(c.target, kOldRecords));
     ASSERT_EQ(chmod(c.target.c_str(), 0644), 0);
     for (const std::string& command : c.setup) {
       ASSERT_EQ(Command(command, c.target), "exit 0") << command;
@@ -956,7 +845,7 @@ TEST_F(MakeEventsTest, OutputOptionKeepsTheAclAndTheExtendedAttributes) {
 // user nobody keeps the access the ACL gave, and the group gains none.
 TEST_F(MakeEventsTest, AnAclEntryKeepsItsAccessAndTheGroupGainsNone) {
   const std::string target = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0644), 0);
   ASSERT_EQ(Command("setfacl -m u:nobody:rw", target), "exit 0");
   const ToolRun run = Run({"-o", target}, kNewSchedule);
@@ -983,7 +872,7 @@ TEST_F(MakeEventsTest, TheScheduleItselfIsNeverReplaced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
-    ASSERT_TRUE(PutFile(schedule, kNewSchedule));
+    ASSERT_TRUE(WriteWholeFile(schedule, kNewSchedule));
     unlink(other_name.c_str());
     ASSERT_EQ(link(schedule.c_str(), other_name.c_str()), 0);
     const FileState before = StateOf(c.target);
@@ -1028,7 +917,7 @@ TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
       SCOPED_TRACE(c.name + (": \"" + schedule + "\""));
       unlink(target.c_str());
       if (c.old_bytes != nullptr) {
-        ASSERT_TRUE(PutFile(target, c.old_bytes));
+        ASSERT_TRUE(WriteWholeFile(target, c.old_bytes));
       }
       std::vector<std::string> arguments = c.options;
       arguments.insert(arguments.end(), {"-o", target});
@@ -1036,7 +925,7 @@ TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
       EXPECT_TRUE(run.exited);
       EXPECT_EQ(run.status, c.status);
       EXPECT_EQ(run.err, c.err);
-      EXPECT_EQ(WholeFile(target), c.file_after);
+      EXPECT_EQ(ReadWholeFile(target), c.file_after);
       EXPECT_EQ(access(target.c_str(), F_OK) == 0, c.status == 0 || c.old_bytes != nullptr);
     }
   }
@@ -1047,7 +936,7 @@ TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
 TEST_F(MakeEventsTest, AFileWithOtherNamesIsLeftAsItWas) {
   const std::string target = directory_ + "/events.ra";
   const std::string other = directory_ + "/other.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(link(target.c_str(), other.c_str()), 0);
   const FileState before = StateOf(target);
   const ToolRun run = Run({"-o", target}, kNewSchedule);
@@ -1074,7 +963,7 @@ TEST_F(MakeEventsTest, ANameAsLongAsTheFileSystemTakesIsWritten) {
     const ToolRun run = Run({"-o", target}, kNewSchedule);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WholeFile(target), kNewRecords);
+    EXPECT_EQ(ReadWholeFile(target), kNewRecords);
     std::vector<std::string> expected = {"err", "in", "out", name};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(directory_), expected);
@@ -1086,7 +975,7 @@ TEST_F(MakeEventsTest, ANameAsLongAsTheFileSystemTakesIsWritten) {
 TEST_F(MakeEventsTest, AScheduleThatCannotBeReadLeavesTheFileAsItWas) {
   const std::string target = directory_ + "/live.ra";
   const std::string folder = directory_ + "/adir";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   const FileState before = StateOf(target);
   const std::string unreadable = kName + "reading \"" + folder + "\": Is a directory\n";
@@ -1124,7 +1013,7 @@ TEST_F(MakeEventsTest, ASignalThatEndsTheRunLeavesNoNewFile) {
       {SIGINT, false}, {SIGHUP, false}, {SIGTERM, false}, {SIGINT, true}, {SIGHUP, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     int schedule[2];
     ASSERT_EQ(pipe2(schedule, O_CLOEXEC), 0);
     quorvel_test::ChildOptions options;
@@ -1147,13 +1036,13 @@ TEST_F(MakeEventsTest, ASignalThatEndsTheRunLeavesNoNewFile) {
       const quorvel_test::ChildResult result = quorvel_test::WaitForChild(pid);
       EXPECT_TRUE(result.exited);
       EXPECT_EQ(result.exit_status, 0);
-      EXPECT_EQ(WholeFile(target).size(), 5000 * kEventRecordSize);
+      EXPECT_EQ(ReadWholeFile(target).size(), 5000 * kEventRecordSize);
     } else {
       const quorvel_test::ChildResult result = quorvel_test::WaitForChild(pid);
       close(schedule[1]);
       EXPECT_FALSE(result.exited);
       EXPECT_EQ(result.signal, c.signal);
-      EXPECT_EQ(WholeFile(target), kOldRecords);
+      EXPECT_EQ(ReadWholeFile(target), kOldRecords);
     }
     EXPECT_EQ(Entries(directory), std::vector<std::string>{"events.ra"});
   }
@@ -1161,15 +1050,15 @@ TEST_F(MakeEventsTest, ASignalThatEndsTheRunLeavesNoNewFile) {
 
 TEST_F(MakeEventsTest, WithTheOutputOptionATerminalOnStandardOutputIsNoObstacle) {
   const std::string target = directory_ + "/events.ra";
-  Terminal terminal = OpenTerminal();
+  quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
   ASSERT_NE(terminal.slave, -1);
   const ToolRun run = Run({"-o", target}, kNewSchedule, terminal.slave);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(target), kNewRecords);
   EXPECT_EQ(TerminalShows(terminal, 1, 200), "");
-  CloseTerminal(terminal);
+  quorvel_test::ClosePty(terminal);
 }
 
 // A pipe whose reader has gone away is a failed write, said so, with
@@ -1193,9 +1082,9 @@ TEST_F(MakeEventsTest, APipeWithoutAReaderIsAFailedWrite) {
 TEST_F(MakeEventsTest, ANonOwnerWithWriteAccessIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
   const std::string target = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0666), 0);
-  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
   const std::string tool = ToolForEveryone(directory_);
   ASSERT_NE(tool, "");
@@ -1298,7 +1187,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
     const std::string target = setup.directory + "/events.ra";
     const auto make_target = [&] {
       unlink(target.c_str());
-      if (!PutFile(target, kOldRecords) || chmod(target.c_str(), 0640) != 0) return false;
+      if (!WriteWholeFile(target, kOldRecords) || chmod(target.c_str(), 0640) != 0) return false;
       // Another owner, so that root's run gives it back with fchown.
       if (root && chown(target.c_str(), 65534, 65534) != 0) return false;
       for (const std::string& command : setup.commands) {
@@ -1318,7 +1207,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(Kept(StateOf(target)), Kept(before));
     const std::vector<quorvel_test::TracedCall> calls =
-        quorvel_test::ParseTrace(WholeFile(trace_path));
+        quorvel_test::ParseTrace(ReadWholeFile(trace_path));
     unlink(trace_path.c_str());
     // The descriptor of the directory, opened once for every step.
     int directory_fd = -2;
@@ -1550,7 +1439,7 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
   std::string schedule;
   for (int i = 0; i < 600000; ++i) schedule += "1 a 0 0 0 b\n";  // 11.4 MB of records
   const std::string in_path = directory_ + "/in";
-  ASSERT_TRUE(PutFile(in_path, schedule));
+  ASSERT_TRUE(WriteWholeFile(in_path, schedule));
   // Under a limit of 8 MiB of data: the records held for standard output
   // do not fit; streamed to the new file of -o, they need no more memory
   // than a few events would.
@@ -1565,7 +1454,7 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     quorvel_test::ChildOptions options;
     options.arguments = {"--data=8388608", "--", Tool()};
     options.arguments.insert(options.arguments.end(), c.output.begin(), c.output.end());
@@ -1585,10 +1474,10 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
     close(err);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exit_status, c.status);
-    const std::string said = WholeFile(err_path);
+    const std::string said = ReadWholeFile(err_path);
     if (c.status == 0) {
       EXPECT_EQ(said, "");
-      EXPECT_EQ(WholeFile(target).size(), 600000u * kEventRecordSize);
+      EXPECT_EQ(ReadWholeFile(target).size(), 600000u * kEventRecordSize);
       continue;
     }
     const std::string start = kName + "out of memory for the records of ";
@@ -1608,8 +1497,8 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
       counts.insert(room / kEventRecordSize + 1);
     }
     EXPECT_EQ(counts.count(std::strtoull(count.c_str(), nullptr, 10)), 1u) << count;
-    EXPECT_EQ(WholeFile(out_path), "");
-    EXPECT_EQ(WholeFile(target), kOldRecords);
+    EXPECT_EQ(ReadWholeFile(out_path), "");
+    EXPECT_EQ(ReadWholeFile(target), kOldRecords);
   }
 }
 
@@ -1617,10 +1506,10 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
 // partial record at the end is named with its offset and size and ends the
 // dump with status 3.
 TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
-  const std::string example = WholeFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/events.ra");
+  const std::string example = ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/events.ra");
   ASSERT_EQ(example.size(), 7 * kEventRecordSize);
   const std::string events = directory_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, example));
+  ASSERT_TRUE(WriteWholeFile(events, example));
   const std::string text =
       "# status, start time, level, days, forced, last run\n"
       "ENA 00:30 10 XXXXXXX 0 21.12.26\n"
@@ -1655,7 +1544,7 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   EXPECT_EQ(back.status, 0);
   EXPECT_EQ(back.out, example);
 
-  ASSERT_TRUE(PutFile(events, example.substr(0, 2 * kEventRecordSize + 5)));
+  ASSERT_TRUE(WriteWholeFile(events, example.substr(0, 2 * kEventRecordSize + 5)));
   const ToolRun cut = Run({"--dump", events}, "");
   EXPECT_TRUE(cut.exited);
   EXPECT_EQ(cut.status, 3);
@@ -1711,7 +1600,7 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
       if (kind == 2) byte = static_cast<char>(any_byte(random) % 9);  // a length, mostly
     }
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(size) + " bytes");
-    ASSERT_TRUE(PutFile(events, bytes));
+    ASSERT_TRUE(WriteWholeFile(events, bytes));
     const ToolRun dump = Run({"--dump", events}, "");
     const std::size_t rest = size % kEventRecordSize;
     ASSERT_EQ(dump.status, rest == 0 ? 0 : 3) << dump.err;
@@ -1764,7 +1653,7 @@ TEST_F(MakeEventsTest, TheRightsAWriteClearsAreGivenAfterTheBytes) {
     rmdir(home.c_str());
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
-    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
     ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
     ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
     if (c.setup != nullptr) {
@@ -1777,7 +1666,7 @@ TEST_F(MakeEventsTest, TheRightsAWriteClearsAreGivenAfterTheBytes) {
     options.arguments = {"-o", target};
     options.program = tool;
     options.run_as_nobody = c.by_nobody;
-    ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+    ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
     ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
     const ToolRun run = RunLimited(directory_, options, kNewSchedule);
     EXPECT_TRUE(run.exited);
@@ -1806,7 +1695,7 @@ TEST_F(MakeEventsTest, ANewFileTakesWhatItsDirectoryGivesAsTouchWould) {
   const ToolRun run = Run({"-o", made}, kNewSchedule);
   umask(mask);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(made), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(made), kNewRecords);
   EXPECT_EQ(ModeOf(made), ModeOf(touched));
   const std::string acl = Command("getfacl -cp", touched);
   EXPECT_NE(acl.find("other::---"), std::string::npos) << acl;
@@ -1818,7 +1707,7 @@ TEST_F(MakeEventsTest, ANewFileTakesWhatItsDirectoryGivesAsTouchWould) {
 TEST_F(MakeEventsTest, ABareNameIsReplacedAndSyncedInTheWorkingDirectory) {
   const std::string folder = directory_ + "/work";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_TRUE(PutFile(folder + "/events.ra", kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(folder + "/events.ra", kOldRecords));
   const std::string trace_path = directory_ + "/trace";
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", "events.ra"};
@@ -1828,10 +1717,10 @@ TEST_F(MakeEventsTest, ABareNameIsReplacedAndSyncedInTheWorkingDirectory) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(WholeFile(folder + "/events.ra"), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(folder + "/events.ra"), kNewRecords);
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"events.ra"});
   const std::vector<quorvel_test::TracedCall> calls =
-      quorvel_test::ParseTrace(WholeFile(trace_path));
+      quorvel_test::ParseTrace(ReadWholeFile(trace_path));
   int directory_fd = -2;
   for (const quorvel_test::TracedCall& call : calls) {
     if (call.call == fault_injection::kOpen && call.path == ".") {
@@ -1860,13 +1749,10 @@ TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
   const std::string target = theirs + "/events.ra";
   const auto set_up = [&] {
     for (const std::string& folder : {theirs, swapped, protected_directory}) {
-      nftw(
-          folder.c_str(),
-          [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-          FTW_DEPTH | FTW_PHYS);
+      quorvel_test::RemoveTree(folder);
     }
     return mkdir(protected_directory.c_str(), 0755) == 0 && mkdir(theirs.c_str(), 0755) == 0 &&
-           chown(theirs.c_str(), nobody, nogroup) == 0 && PutFile(target, kOldRecords) &&
+           chown(theirs.c_str(), nobody, nogroup) == 0 && WriteWholeFile(target, kOldRecords) &&
            chown(target.c_str(), nobody, nogroup) == 0 && chmod(target.c_str(), 0640) == 0 &&
            symlink("roots", swapped.c_str()) == 0 && lchown(swapped.c_str(), nobody, nogroup) == 0;
   };
@@ -1877,7 +1763,7 @@ TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
   clean = quorvel_test::Injected(clean, {quorvel_test::TraceSetting(trace_path)});
   ToolRun run = RunLimited(directory_, clean, kNewSchedule);
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::size_t count = quorvel_test::ParseTrace(WholeFile(trace_path)).size();
+  const std::size_t count = quorvel_test::ParseTrace(ReadWholeFile(trace_path)).size();
   unlink(trace_path.c_str());
   ASSERT_GT(count, 5u);
   for (std::size_t nth = 1; nth <= count + 1; ++nth) {
@@ -1923,8 +1809,8 @@ TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
   const std::string schedule = first.directory + "/schedule.txt";
   // Empty, so that the new file has the page of the disk.
   const std::string target = second.directory + "/events.ra";
-  EXPECT_TRUE(PutFile(schedule, kNewSchedule));
-  EXPECT_TRUE(PutFile(target, ""));
+  EXPECT_TRUE(WriteWholeFile(schedule, kNewSchedule));
+  EXPECT_TRUE(WriteWholeFile(target, ""));
   struct stat a {};
   struct stat b {};
   EXPECT_EQ(stat(schedule.c_str(), &a), 0);
@@ -1933,7 +1819,7 @@ TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
     const ToolRun run = Run({"-o", target, schedule}, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(WholeFile(target), kNewRecords);
+    EXPECT_EQ(ReadWholeFile(target), kNewRecords);
   } else {
     ADD_FAILURE() << "the first files of two new file systems have inodes " << a.st_ino << " and "
                   << b.st_ino;
@@ -1947,12 +1833,12 @@ TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
 // status 2, and the real reason only after the option was given.
 TEST_F(MakeEventsTest, AnEmptyScheduleOntoWhatIsNeverReplacedSaysWhyFirst) {
   const std::string file = directory_ + "/file.ra";
-  ASSERT_TRUE(PutFile(file, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(file, kOldRecords));
   const std::string link = directory_ + "/link.ra";
   ASSERT_EQ(symlink("file.ra", link.c_str()), 0);
   const std::string folder = directory_ + "/folder.ra";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_TRUE(PutFile(folder + "/inside", "x"));
+  ASSERT_TRUE(WriteWholeFile(folder + "/inside", "x"));
   const std::string fifo = directory_ + "/fifo.ra";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct Case {
@@ -1976,7 +1862,7 @@ TEST_F(MakeEventsTest, AnEmptyScheduleOntoWhatIsNeverReplacedSaysWhyFirst) {
       EXPECT_EQ(run.err, kName + "\"" + c.target + "\": " + c.reason + ": nothing written\n");
     }
   }
-  EXPECT_EQ(WholeFile(file), kOldRecords);
+  EXPECT_EQ(ReadWholeFile(file), kOldRecords);
 }
 
 // --version and --help that cannot be written say so, and end 1: a full
@@ -2018,11 +1904,11 @@ TEST_F(MakeEventsTest, AModeTheNewFileCannotKeepLeavesTheFileAsItWas) {
   ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
   ASSERT_EQ(chown(home.c_str(), nobody, 0), 0);
   ASSERT_EQ(chmod(home.c_str(), 02775), 0);
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chown(target.c_str(), nobody, 0), 0);
   ASSERT_EQ(chmod(target.c_str(), 02755), 0);
   const FileState before = StateOf(target);
-  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
@@ -2052,11 +1938,11 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
   const std::string home = directory_ + "/home";
   const std::string target = home + "/events.ra";
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
   ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
   ASSERT_EQ(chmod(home.c_str(), 0300), 0);
-  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
   ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
   quorvel_test::ChildOptions options;
   options.arguments = {"-o", target};
@@ -2069,7 +1955,7 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
   EXPECT_EQ(run.err, AboutFile(target,
                                " was replaced, but cannot sync its directory to disk: Permission "
                                "denied: a crash now may lose the change\n"));
-  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(ReadWholeFile(target), kNewRecords);
   EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
 }
 
@@ -2078,7 +1964,7 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
 // in it that a terminal acts on, or standard input's name.
 TEST_F(MakeEventsTest, WrongLinesAreNamedByFileAndLine) {
   const std::string named = directory_ + "/my\x1B" + "schedule.txt";
-  ASSERT_TRUE(PutFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
+  ASSERT_TRUE(WriteWholeFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
   const std::string shown = directory_ + "/my\\x1B" + "schedule.txt";
   const ToolRun run = Run({named}, "");
   EXPECT_EQ(run.status, 2);
@@ -2149,12 +2035,12 @@ TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
   }
   EXPECT_EQ(access((directory_ + "/events.ra").c_str(), F_OK), -1);
   // A terminal on standard output is no obstacle: nothing goes there.
-  Terminal terminal = OpenTerminal();
+  quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
   ASSERT_NE(terminal.slave, -1);
   const ToolRun on_terminal = Run({"--check"}, "1 06:30 1 1 1 \"\"\n", terminal.slave);
   EXPECT_EQ(on_terminal.status, 0);
   EXPECT_EQ(on_terminal.err, "");
-  CloseTerminal(terminal);
+  quorvel_test::ClosePty(terminal);
 }
 
 // --check warns of the values that the listing cannot show as they are,
@@ -2235,7 +2121,7 @@ TEST_F(MakeEventsTest, DumpRecordsTheDigestThatSha256sumGives) {
     SCOPED_TRACE(size);
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(any_byte(random));
-    ASSERT_TRUE(PutFile(events, bytes));
+    ASSERT_TRUE(WriteWholeFile(events, bytes));
     const ToolRun dump = Run({"--dump", events}, "");
     const std::string line =
         "# dumped from \"" + events + "\" sha256 " + Sha256SumOf(events) + "\n";
@@ -2253,7 +2139,7 @@ TEST_F(MakeEventsTest, OutputRefusesAFileChangedSinceTheDump) {
   const std::string other = directory_ + "/other.ra";
   const std::string before = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "21.12.26"});
   const std::string by_the_host = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "02.01.27"});
-  ASSERT_TRUE(PutFile(events, before));
+  ASSERT_TRUE(WriteWholeFile(events, before));
   const ToolRun dump = Run({"--dump", events}, "");
   ASSERT_EQ(dump.status, 0);
   std::string edited = dump.out;
@@ -2267,32 +2153,32 @@ TEST_F(MakeEventsTest, OutputRefusesAFileChangedSinceTheDump) {
   // Unchanged: replaced.
   ToolRun run = Run({"-o", events}, edited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(events), after);
+  EXPECT_EQ(ReadWholeFile(events), after);
   // Changed behind the text, by a byte of the last run, or by its size.
   for (const std::string& changed : {by_the_host, before + before, ""s}) {
     SCOPED_TRACE(changed.size());
-    ASSERT_TRUE(PutFile(events, changed));
+    ASSERT_TRUE(WriteWholeFile(events, changed));
     run = Run({"-o", events}, edited);
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.err, refusal);
-    EXPECT_EQ(WholeFile(events), changed);
+    EXPECT_EQ(ReadWholeFile(events), changed);
     // The same file under another name is the same file.
     run = Run({"-o" + directory_ + "/./events.ra"}, edited);
     EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(WholeFile(events), changed);
+    EXPECT_EQ(ReadWholeFile(events), changed);
   }
   run = Run({"--even-if-changed", "-o", events}, edited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(events), after);
+  EXPECT_EQ(ReadWholeFile(events), after);
   // Another file; and the text without its line.
-  ASSERT_TRUE(PutFile(events, by_the_host));
-  ASSERT_TRUE(PutFile(other, by_the_host));
+  ASSERT_TRUE(WriteWholeFile(events, by_the_host));
+  ASSERT_TRUE(WriteWholeFile(other, by_the_host));
   run = Run({"-o", other}, edited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(other), after);
+  EXPECT_EQ(ReadWholeFile(other), after);
   run = Run({"-o", events}, edited.substr(0, edited.find("# dumped from")));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(events), after);
+  EXPECT_EQ(ReadWholeFile(events), after);
   DIR* folder = opendir(directory_.c_str());
   ASSERT_NE(folder, nullptr);
   std::set<std::string> names;
@@ -2318,7 +2204,7 @@ class EditTest : public MakeEventsTest {
   // An editor script named `name`; `body` runs with $copy its file.
   std::string Editor(const std::string& name, const std::string& body) {
     const std::string path = directory_ + "/" + name;
-    EXPECT_TRUE(PutFile(path, "#!/bin/sh\neval \"copy=\\${$#}\"\n" + body + "\n"));
+    EXPECT_TRUE(WriteWholeFile(path, "#!/bin/sh\neval \"copy=\\${$#}\"\n" + body + "\n"));
     EXPECT_EQ(chmod(path.c_str(), 0755), 0);
     return path;
   }
@@ -2346,7 +2232,7 @@ const std::string kTwoEvents = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "21.12
 // lists (here found by its letter case) is replaced with their records,
 // and the copy, private and named .txt, is gone.
 TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
-  ASSERT_TRUE(PutFile(host_ + "/EVENTS.RA", kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(host_ + "/EVENTS.RA", kTwoEvents));
   const std::string seen = directory_ + "/seen";
   environment_.push_back(
       "EDITOR=" +
@@ -2357,11 +2243,11 @@ TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(WholeFile(host_ + "/EVENTS.RA"),
+  EXPECT_EQ(ReadWholeFile(host_ + "/EVENTS.RA"),
             EncodeEventRecord({1, "07:15", 6, 0x3E, 0, "21.12.26"}) +
                 EncodeEventRecord({0, "23:00", 9, 0x7F, 1, "01.01.27"}));
   EXPECT_EQ(access((host_ + "/events.ra").c_str(), F_OK), -1);
-  const std::string noted = WholeFile(seen);
+  const std::string noted = ReadWholeFile(seen);
   EXPECT_EQ(noted.substr(0, 4 + temporary_.size() + 1), "600 " + temporary_ + "/") << noted;
   EXPECT_EQ(noted.substr(noted.size() - 5), ".txt\n") << noted;
   EXPECT_EQ(Copies(), std::vector<std::string>{});
@@ -2370,7 +2256,7 @@ TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
 // The editor's value is split into words as a shell splits it, and VISUAL
 // comes before EDITOR.
 TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
-  ASSERT_TRUE(PutFile(host_ + "/events.ra", kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(host_ + "/events.ra", kTwoEvents));
   const std::string editor =
       Editor("two words.sh",
              "[ \"$1\" = --wait ] && [ \"$2\" = 'a b' ] && [ $# = 3 ] || exit 9\n"
@@ -2379,7 +2265,7 @@ TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
   environment_.push_back("EDITOR=" + Editor("wrong.sh", "exit 8"));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(host_ + "/events.ra"),
+  EXPECT_EQ(ReadWholeFile(host_ + "/events.ra"),
             EncodeEventRecord({1, "06:45", 5, 0x3E, 0, "21.12.26"}) +
                 EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
 }
@@ -2389,7 +2275,7 @@ TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
 // change.
 TEST_F(EditTest, UnchangedRecordsLeaveTheFileUntouched) {
   const std::string events = host_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   struct stat before {};
   ASSERT_EQ(stat(events.c_str(), &before), 0);
   environment_.push_back(
@@ -2427,12 +2313,12 @@ TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(PutFile(events, kTwoEvents));
+    ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
     const std::string editor = Editor("failing.sh", c.body);
     environment_ = {"RA=" + host_, "TMPDIR=" + temporary_, "EDITOR=" + editor};
     const ToolRun run = Run({"--edit"}, "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(WholeFile(events), kTwoEvents);
+    EXPECT_EQ(ReadWholeFile(events), kTwoEvents);
     const std::vector<std::string> copies = Copies();
     std::string said = kName + "the editor \"";
     said += editor;
@@ -2441,7 +2327,7 @@ TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
     if (c.kept) {
       ASSERT_EQ(copies.size(), 1u);
       said += kName + "the edited text is kept in \"" + copies[0] + "\"\n";
-      EXPECT_NE(WholeFile(copies[0]).find("07:30"), std::string::npos);
+      EXPECT_NE(ReadWholeFile(copies[0]).find("07:30"), std::string::npos);
       unlink(copies[0].c_str());
     } else {
       EXPECT_EQ(copies, std::vector<std::string>{});
@@ -2455,12 +2341,12 @@ TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
 // schedule's.
 TEST_F(EditTest, AWrongLineWithNoTerminalKeepsTheText) {
   const std::string events = host_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   environment_.push_back("EDITOR=" +
                          Editor("wrong.sh", "sed -i 's/^ENA 06:30 5/ENA 06:30 500/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(WholeFile(events), kTwoEvents);
+  EXPECT_EQ(ReadWholeFile(events), kTwoEvents);
   const std::vector<std::string> copies = Copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(run.err, kName + copies[0] +
@@ -2481,8 +2367,8 @@ TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
   environment_.push_back("EDITOR=" + editor);
   for (const char* answer : {"e\n", "q\n", ""}) {
     SCOPED_TRACE(answer);
-    ASSERT_TRUE(PutFile(events, kTwoEvents));
-    Terminal terminal = OpenTerminal();
+    ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
+    quorvel_test::Pty terminal = quorvel_test::OpenRawPty();
     ASSERT_NE(terminal.slave, -1);
     if (answer[0] == '\0') {
       // The end of input, as a terminal gives it: Ctrl-D on an empty line.
@@ -2496,15 +2382,15 @@ TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
       ASSERT_EQ(write(terminal.master, answer, 2), 2);
     }
     const ToolRun run = Run({"--edit"}, "", -1, terminal.slave);
-    CloseTerminal(terminal);
+    quorvel_test::ClosePty(terminal);
     if (answer[0] == 'e') {
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(WholeFile(events), EncodeEventRecord({1, "06:30", 50, 0x3E, 0, "21.12.26"}) +
+      EXPECT_EQ(ReadWholeFile(events), EncodeEventRecord({1, "06:30", 50, 0x3E, 0, "21.12.26"}) +
                                        EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
       EXPECT_EQ(Copies(), std::vector<std::string>{});
     } else {
       EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      EXPECT_EQ(ReadWholeFile(events), kTwoEvents);
       const std::vector<std::string> copies = Copies();
       ASSERT_EQ(copies.size(), 1u);
       EXPECT_NE(run.err.find("the edited text is kept in \"" + copies[0] + "\""),
@@ -2519,16 +2405,16 @@ TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
 // text is kept, and the status is 4.
 TEST_F(EditTest, TheLiveFileChangedMeanwhileIsNotReplaced) {
   const std::string events = host_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   const std::string by_the_host = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "02.01.27"}) +
                                   EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
-  ASSERT_TRUE(PutFile(directory_ + "/by-the-host", by_the_host));
+  ASSERT_TRUE(WriteWholeFile(directory_ + "/by-the-host", by_the_host));
   environment_.push_back("EDITOR=" +
                          Editor("racing.sh", "sed -i 's/^DIS 22:00/DIS 22:30/' \"$copy\"\ncp " +
                                                  directory_ + "/by-the-host " + events));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(WholeFile(events), by_the_host);
+  EXPECT_EQ(ReadWholeFile(events), by_the_host);
   const std::vector<std::string> copies = Copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(run.err, kName + "\"" + events +
@@ -2542,7 +2428,7 @@ TEST_F(EditTest, TheLiveFileChangedMeanwhileIsNotReplaced) {
 // one's editor, is refused at once; the first goes on.
 TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
   const std::string events = host_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   const std::string second = directory_ + "/second";
   environment_.push_back("EDITOR=" +
                          Editor("nested.sh", "EDITOR=true " + Tool() + " --edit > /dev/null 2> " +
@@ -2550,10 +2436,10 @@ TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
                                                  "\nsed -i 's/06:30/06:35/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(second), kName + "\"" + events +
+  EXPECT_EQ(ReadWholeFile(second), kName + "\"" + events +
                                    "\" is being edited already: another --edit holds its lock, "
                                    "beside it; try again once that edit has ended\n1\n");
-  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:35");
+  EXPECT_EQ(ReadWholeFile(events).substr(2, 5), "06:35");
   // Once it has ended, the lock blocks nothing.
   environment_.back() = "EDITOR=true";
   EXPECT_EQ(Run({"--edit"}, "").status, 0);
@@ -2566,7 +2452,7 @@ TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
   for (const char* signal_name : {"HUP", "TERM"}) {
     for (const bool changed : {false, true}) {
       SCOPED_TRACE(std::string(signal_name) + (changed ? ", changed" : ", unchanged"));
-      ASSERT_TRUE(PutFile(events, kTwoEvents));
+      ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
       environment_ = {
           "RA=" + host_, "TMPDIR=" + temporary_,
           "EDITOR=" + Editor("hangup.sh",
@@ -2574,7 +2460,7 @@ TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
                                  "kill -" + signal_name + " $PPID")};
       const ToolRun run = Run({"--edit"}, "");
       EXPECT_FALSE(run.exited);
-      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      EXPECT_EQ(ReadWholeFile(events), kTwoEvents);
       const std::vector<std::string> copies = Copies();
       if (changed) {
         ASSERT_EQ(copies.size(), 1u);
@@ -2595,7 +2481,7 @@ TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
                          Editor("new.sh", "echo 'ENA 06:30 5 -MTWTF- 0 \"\"' >> \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));
+  EXPECT_EQ(ReadWholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));
 }
 
 // While the editor runs, the terminal's interrupt and quit are the
@@ -2603,14 +2489,14 @@ TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
 // editor that cannot be started writes nothing and leaves no copy.
 TEST_F(EditTest, TheEditorHasTheInterruptAndQuitAndAMissingOneWritesNothing) {
   const std::string events = host_ + "/events.ra";
-  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   environment_.push_back("EDITOR=" + Editor("interrupted.sh",
                                             "kill -INT $PPID; kill -QUIT $PPID\n"
                                             "sed -i 's/06:30/06:40/' \"$copy\""));
   ToolRun run = Run({"--edit"}, "");
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:40");
+  EXPECT_EQ(ReadWholeFile(events).substr(2, 5), "06:40");
   environment_.back() = "EDITOR=" + directory_ + "/no-such-editor";
   run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 1);
