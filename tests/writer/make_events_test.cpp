@@ -50,6 +50,14 @@ constexpr int kWaitMilliseconds = 20000;
 // The record writer under test.
 const std::string& Tool() { return quorvel_test::Programs().make_events; }
 
+// The record writer as a shell's command line starts it: through the
+// build's emulator when it is built for another CPU.
+std::string ToolCommand() {
+  std::string command;
+  for (const std::string& word : quorvel_test::Programs().emulator) command += word + " ";
+  return command + Tool();
+}
+
 struct ToolRun {
   bool exited = false;  // false also when it could not be started or did not end in time
   int status = -1;
@@ -2431,7 +2439,7 @@ TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
   ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   const std::string second = directory_ + "/second";
   environment_.push_back("EDITOR=" +
-                         Editor("nested.sh", "EDITOR=true " + Tool() + " --edit > /dev/null 2> " +
+                         Editor("nested.sh", "EDITOR=true " + ToolCommand() + " --edit > /dev/null 2> " +
                                                  second + "; echo $? >> " + second +
                                                  "\nsed -i 's/06:30/06:35/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
