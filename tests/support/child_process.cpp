@@ -262,7 +262,8 @@ pid_t StartChild(const ChildOptions& options) {
   // the system's loader refuses, saying so on standard error. The program
   // still gets its own path as argv[0].
   static const std::vector<std::string> kNoEmulator;
-  const std::vector<std::string>& emulator = options.on_this_cpu ? kNoEmulator : Programs().emulator;
+  const std::vector<std::string>& emulator =
+      options.on_this_cpu ? kNoEmulator : Programs().emulator;
   std::vector<std::string> emulator_options;
   constexpr std::string_view kPreload = "LD_PRELOAD=";
   // execve takes char* const[] but does not write through it.

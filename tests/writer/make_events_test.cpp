@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -112,8 +112,7 @@ class MakeEventsTest : public testing::Test {
     options.program = Tool();
     options.arguments = arguments;
     options.environment = {"PATH=/usr/bin:/bin"};
-    options.environment.insert(options.environment.end(), environment_.begin(),
-                               environment_.end());
+    options.environment.insert(options.environment.end(), environment_.begin(), environment_.end());
     options.stdin_fd = stdin_fd != -1 ? stdin_fd : open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     options.stdout_fd = stdout_fd != -1 ? stdout_fd : quorvel_test::OpenForOutput(out_path);
     options.stderr_fd = quorvel_test::OpenForOutput(err_path);
@@ -1514,7 +1513,8 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
 // partial record at the end is named with its offset and size and ends the
 // dump with status 3.
 TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
-  const std::string example = ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/events.ra");
+  const std::string example =
+      ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/events.ra");
   ASSERT_EQ(example.size(), 7 * kEventRecordSize);
   const std::string events = directory_ + "/events.ra";
   ASSERT_TRUE(WriteWholeFile(events, example));
@@ -1972,7 +1972,8 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
 // in it that a terminal acts on, or standard input's name.
 TEST_F(MakeEventsTest, WrongLinesAreNamedByFileAndLine) {
   const std::string named = directory_ + "/my\x1B" + "schedule.txt";
-  ASSERT_TRUE(WriteWholeFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
+  ASSERT_TRUE(
+      WriteWholeFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
   const std::string shown = directory_ + "/my\\x1B" + "schedule.txt";
   const ToolRun run = Run({named}, "");
   EXPECT_EQ(run.status, 2);
@@ -2394,7 +2395,7 @@ TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
     if (answer[0] == 'e') {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(ReadWholeFile(events), EncodeEventRecord({1, "06:30", 50, 0x3E, 0, "21.12.26"}) +
-                                       EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
+                                           EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
       EXPECT_EQ(Copies(), std::vector<std::string>{});
     } else {
       EXPECT_EQ(run.status, 2);
@@ -2438,15 +2439,15 @@ TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
   const std::string events = host_ + "/events.ra";
   ASSERT_TRUE(WriteWholeFile(events, kTwoEvents));
   const std::string second = directory_ + "/second";
-  environment_.push_back("EDITOR=" +
-                         Editor("nested.sh", "EDITOR=true " + ToolCommand() + " --edit > /dev/null 2> " +
-                                                 second + "; echo $? >> " + second +
-                                                 "\nsed -i 's/06:30/06:35/' \"$copy\""));
+  environment_.push_back(
+      "EDITOR=" +
+      Editor("nested.sh", "EDITOR=true " + ToolCommand() + " --edit > /dev/null 2> " + second +
+                              "; echo $? >> " + second + "\nsed -i 's/06:30/06:35/' \"$copy\""));
   const ToolRun run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile(second), kName + "\"" + events +
-                                   "\" is being edited already: another --edit holds its lock, "
-                                   "beside it; try again once that edit has ended\n1\n");
+                                       "\" is being edited already: another --edit holds its lock, "
+                                       "beside it; try again once that edit has ended\n1\n");
   EXPECT_EQ(ReadWholeFile(events).substr(2, 5), "06:35");
   // Once it has ended, the lock blocks nothing.
   environment_.back() = "EDITOR=true";
