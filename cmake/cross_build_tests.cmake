@@ -120,7 +120,8 @@ endfunction()
 # checks on an 8086 and a 286, from QUORVEL.COM's bytes and the linker's
 # map of them; and listings held to the model.
 function(quorvel_add_dos_tests build)
-  quorvel_add_cross_test_program(dos_start_checks_test program/dos_start_checks_test.cpp)
+  quorvel_add_cross_test_program(dos_start_checks_test dos/start_checks_test.cpp dos/cpu_model.cpp)
+  target_include_directories(dos_start_checks_test PRIVATE ${quorvel_tests_source_dir})
   target_compile_definitions(dos_start_checks_test PRIVATE
     QUORVEL_DOS_PROGRAM="${${build}_BINARY_DIR}/QUORVEL.COM"
     QUORVEL_DOS_MAP="${${build}_BINARY_DIR}/QUORVEL.MAP")
