@@ -2509,9 +2509,13 @@ TEST_F(EditTest, TheEditorHasTheInterruptAndQuitAndAMissingOneWritesNothing) {
   environment_.back() = "EDITOR=" + directory_ + "/no-such-editor";
   run = Run({"--edit"}, "");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kName + "the editor \"" + directory_ +
-                         "/no-such-editor\" could not be started: No such file or directory: "
-                         "nothing written\n");
+  // qemu-user runs posix_spawn's child as a plain fork, so there a failed
+  // exec can only come back as the child's status 127, as POSIX allows.
+  const std::string not_started =
+      quorvel_test::Programs().emulator.empty()
+          ? "could not be started: No such file or directory: nothing written\n"
+          : "ended with status 127: nothing written\n";
+  EXPECT_EQ(run.err, kName + "the editor \"" + directory_ + "/no-such-editor\" " + not_started);
   EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
