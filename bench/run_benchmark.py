@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Measures quorvel against its targets (targets.txt) and against peers.
 
-Makes the inputs with the record writer and the listing each must have with
-the tests' model (quorvel-expected-listing), checks every output byte for
-byte, times every command with hyperfine in rounds that run each in turn, so
-that the machine's load falls on all alike, and counts peak RSS, system calls
-and instructions. Targets are reported, not enforced: exit status 0 when all
-ran and every output was right, 1 when one differs, 2 when something could
-not run. Commands run under setsid, without a terminal, so quorvel shows no
-banner and a run from a terminal measures what CI's does."""
+Makes the inputs with the record writer and the listing each must have with the tests' model
+(quorvel-expected-listing), checks every output byte for byte, times every command with hyperfine
+in rounds that run each in turn, so that the machine's load falls on all alike, and counts peak
+RSS, system calls and instructions. Targets are reported, not enforced: exit status 0 when all ran
+and every output was right, 1 when one differs, 2 when something could not run. Commands run
+under setsid, without a terminal: quorvel shows no banner, and a run from one measures CI's."""
 
 import argparse
 import contextlib
@@ -51,9 +49,8 @@ class Failure(Exception):
 
 
 def run_detached(argv, stdout=None, env=None, stderr=None):
-    """Runs argv under setsid, which, its parent being no group leader, makes
-    it the leader of a new session without forking; on Ctrl-C, which that
-    session no longer receives, the whole group is ended."""
+    """Runs argv under setsid, which, its parent being no group leader, makes it the leader of a
+    new session without forking; on Ctrl-C, which it no longer receives, the group is ended."""
     proc = subprocess.Popen(["setsid", "--wait", *map(str, argv)], stdin=subprocess.DEVNULL,
                             stdout=stdout, stderr=stderr, env=env)
     try:
@@ -74,14 +71,12 @@ def run_checked(argv, stdout=None, env=None, what=None):
 def progress(message):
     print(message, file=sys.stderr, flush=True)
 
-# Inputs: a schedule for the record writer, and the listing the model gives.
-START_CAPACITY, LAST_RUN_CAPACITY = 5, 8
-ODD_CHARACTERS = b"?*~# -/\xe9\xff"  # besides digits; no '"', which ends a text
+
+ODD_CHARACTERS = b"?*~# -/\xe9\xff"  # in a text besides digits; no '"', which ends a text
 
 
 def typical_records(count):
-    """As a host system keeps them: mostly enabled events at full times, some
-    disabled, a few deleted, some never run yet."""
+    """As a host keeps them: mostly enabled at full times, some disabled or deleted or never run."""
     rng = random.Random(50)
     for _ in range(count):
         status = rng.choices([1, 2, 0], weights=[70, 20, 10])[0]
@@ -94,7 +89,7 @@ def typical_records(count):
 
 
 def varied_text(rng, full, capacity):
-    """`full` cut to any length up to the capacity, now and then with an odd character."""
+    """`full` cut to any length up to the field's capacity, now and then with an odd character."""
     text = full[: rng.randrange(capacity + 1)]
     if text and rng.random() < 0.05:
         at = rng.randrange(len(text))
@@ -103,37 +98,30 @@ def varied_text(rng, full, capacity):
 
 
 def varied_records(count):
-    """Every kind of record: all statuses, some without a name, texts of every
-    length, every day byte, forced off, on and odd values."""
+    """Every kind: all statuses, texts of every length, every day byte, forced off, on and odd."""
     rng = random.Random(1_000_000)
     for _ in range(count):
         status = rng.choices([1, 2, 0, 3, 7, 128, 255], weights=[40, 25, 15, 5, 5, 5, 5])[0]
         start = b"%02d:%02d:%02d" % (rng.randrange(24), rng.randrange(60), rng.randrange(60))
         last_run = b"%02d.%02d.%04d" % (rng.randrange(1, 32), rng.randrange(1, 13), 2026)
         forced = rng.choices([0, 1, rng.randrange(2, 256)], weights=[60, 30, 10])[0]
-        yield (status, varied_text(rng, start, START_CAPACITY), rng.randrange(256),
-               rng.randrange(256), forced, varied_text(rng, last_run, LAST_RUN_CAPACITY))
+        yield (status, varied_text(rng, start, 5), rng.randrange(256),
+               rng.randrange(256), forced, varied_text(rng, last_run, 8))
 
 
-@dataclass
-class Input:
-    records: int
-    directory: Path  # $RA: holds events.ra
-    expected: Path  # the listing quorvel must print for it
-    device_writes: Path = None  # the sizes of quorvel's writes to a device, a byte each
-    operations: int = 0  # the listing's write operations, and those with no
-    empty_cells: int = 0  # characters: nothing to hand over
-
-    @property
-    def events_file(self):
-        return self.directory / "events.ra"
+def new_input(records, directory, expected, env=None):
+    """$RA holds events.ra; the C locale, so that no command loads locale data, on any machine."""
+    directory.mkdir()
+    return SimpleNamespace(records=records, directory=directory, events_file=directory / "events.ra",
+                           expected=expected, env=env or dict(os.environ, RA=str(directory), LC_ALL="C"))
 
 
 def make_input(name, records, work, make_events, expected_listing):
-    """The schedule (texts in quotation marks, so one may begin with '#'),
-    events.ra from it by the record writer, and the model's listing of it."""
-    data = Input(records, work / name, work / f"{name}.expected", work / f"{name}.device-writes")
-    data.directory.mkdir()
+    """The schedule (texts quoted, so one may begin with '#'), events.ra from it, and the model's
+    listing, the size of each write quorvel makes of it to a device (a byte each), the listing's
+    write operations and how many of them have no characters (nothing to hand over)."""
+    data = new_input(records, work / name, work / f"{name}.expected")
+    data.device_writes = work / f"{name}.device-writes"
     fields = typical_records(records) if name == "typical" else varied_records(records)
     schedule = b"".join(b'%d "%s" %d 0x%02X %d "%s"\n' % record for record in fields)
     made = subprocess.run([make_events], input=schedule, stdout=subprocess.PIPE)
@@ -154,9 +142,12 @@ class Command:
     workload: str
     label: str  # as the table shows it
     argv: list
-    input: Input
-    stdout: Path = None  # None when argv names its output
-    expected: Path = None  # the bytes its output must equal, if any
+    input: SimpleNamespace  # from new_input
+    stdout: Path  # None when argv names its output
+    expected: Path  # the bytes its output must equal, if any
+    limit: str  # the command its time is a ratio to, if any
+    group: int  # the timing group: ratios are within one
+    runs: tuple  # per round: warm-up runs, timed runs
     output: Path = None  # the file it writes: stdout unless given
     callgrind: bool = False
     short_name: str = None  # as a ratio to it names it: the label's first word unless given
@@ -170,9 +161,9 @@ class Command:
         self.short_name = self.short_name or self.label.split()[0]
         self.output = self.output or self.stdout
 
-    def run_with(self, prefix, env):
+    def run_with(self, prefix=()):
         with open(self.stdout or os.devnull, "wb") as out:
-            run_checked([*prefix, *self.argv], stdout=out, env=env, what=self.label)
+            run_checked([*prefix, *self.argv], stdout=out, env=self.input.env, what=self.label)
 
     def check_output(self, when=""):
         if self.expected and subprocess.run(["cmp", "-s", self.output, self.expected]).returncode:
@@ -180,36 +171,33 @@ class Command:
 
 
 def hyperfine(argv, work, env=None, output="null", prepare=None, warmup=0, runs=1):
-    """The wall times of `runs` runs after `warmup`. hyperfine starts argv
-    without a shell (whose start-up would blur a run of a few milliseconds),
-    opens its output afresh and runs `prepare` untimed before each run; its
-    own warnings go to a log, the rounds' spread says what they would."""
+    """The wall times of `runs` runs after `warmup`, started without a shell (whose start-up
+    would blur a run of a few milliseconds), the output opened afresh and `prepare` run untimed
+    before each; hyperfine's warnings go to a log, the rounds' spread says what they would."""
     report, log = work / "hyperfine.json", work / "hyperfine.log"
     line = ["hyperfine", "--style", "none", "--shell", "none", "--warmup", warmup, "--runs", runs,
             "--output", output, "--export-json", report]
     line += ["--prepare", shlex.join(map(str, prepare))] if prepare else []
     with open(log, "wb") as said:
-        status = run_detached([*line, shlex.join(map(str, argv))], env=env, stdout=said,
-                              stderr=subprocess.STDOUT)
+        status = run_detached([*line, shlex.join(map(str, argv))], said, env, subprocess.STDOUT)
     if status != 0:
         raise Failure(2, f"hyperfine exited with status {status}:\n{log.read_text().strip()}")
     return json.loads(report.read_text())["results"][0]["times"]
 
 
-def time_in_rounds(groups, rounds, env_of, work):
-    """Every command once a round, every other round in the opposite order so
-    that none always follows the same one; a ratio is to one of the same
-    group, timed moments apart. A file a command names itself is emptied
-    untimed before each run. groups: lists of (command, (warm-up, timed runs))."""
+def time_in_rounds(groups, rounds, work):
+    """Every command once a round, every other round in the opposite order so that none always
+    follows the same one; a ratio is to one of the same group, timed moments apart. A file a
+    command names itself is emptied untimed before each run."""
     for round_number in range(rounds):
         progress(f"  round {round_number + 1} of {rounds}")
         for group in groups:
-            for each, runs in group if round_number % 2 == 0 else reversed(group):
+            for each in group if round_number % 2 == 0 else reversed(group):
                 truncate = None if each.stdout else ["truncate", "--size", "0", each.output]
-                each.round_times.append(hyperfine(each.argv, work, env_of(each),
-                                                  each.stdout or "null", truncate, *runs))
+                each.round_times.append(hyperfine(each.argv, work, each.input.env,
+                                                  each.stdout or "null", truncate, *each.runs))
                 each.check_output("timed ")  # the last timed run's is still there
-    for each, _ in (pair for group in groups for pair in group):
+    for each in (each for group in groups for each in group):
         each.median = median([t for times in each.round_times for t in times])
 
 
@@ -218,46 +206,31 @@ def ratios(command, reference):
     return [median(a) / median(b) for a, b in zip(command.round_times, reference.round_times)]
 
 
-def measure(command, tool, env, work):
-    """Runs the command behind a tool that writes its report to REPORT."""
+def measure_all(command, work, rss_runs):
+    """Peak RSS, the median of rss_runs (libraries land elsewhere from run to run); system calls,
+    children's included; instructions: the whole process's, start-up included."""
     report = work / "report"
-    command.run_with([part.replace("REPORT", str(report)) for part in tool], env)
-    return report.read_text()
 
+    def report_of(*tool):
+        command.run_with([part.replace("REPORT", str(report)) for part in tool])
+        return report.read_text().splitlines()
 
-def syscall_counts(report):  # strace -c: "% time seconds usecs/call calls [errors] syscall"
-    rows = (line.split() for line in report.splitlines())
-    return {w[-1]: int(w[3]) for w in rows if len(w) >= 5 and w[3].isdigit() and w[-1] != "total"}
-
-
-def instructions(report):  # callgrind's Ir: its "totals:" line, else its "summary:"
-    totals = {key: int(value.split()[0]) for key, _, value in
-              (line.partition(":") for line in report.splitlines()) if key in ("totals", "summary")}
-    return totals.get("totals", totals.get("summary"))
-
-
-def measure_all(command, env, work, rss_runs):
-    """Peak RSS, the median of rss_runs (libraries land at other addresses
-    from run to run); system calls, children's included; instructions. Both
-    the whole process's, the loader's and the C library's start-up included."""
-    command.rss_kib = median(int(measure(command, ["/usr/bin/time", "-f", "%M", "-o", "REPORT"], env,
-                                         work).split()[-1]) for _ in range(rss_runs))
-    command.syscalls = syscall_counts(measure(command, ["strace", "-f", "-c", "-o", "REPORT", "--"],
-                                              env, work))
+    # /usr/bin/time -f %M: the peak in KiB.
+    command.rss_kib = median(int(report_of("/usr/bin/time", "-f", "%M", "-o", "REPORT")[-1])
+                             for _ in range(rss_runs))
+    # strace -c: "% time  seconds  usecs/call  calls  [errors]  syscall", and a total.
+    rows = [line.split() for line in report_of("strace", "-f", "-c", "-o", "REPORT", "--")]
+    command.syscalls = {w[-1]: int(w[3]) for w in rows if len(w) >= 5 and w[3].isdigit() and w[-1] != "total"}
     if command.callgrind:
         progress(f"  callgrind: {command.label} ({command.workload})")
-        command.instructions = instructions(measure(
-            command, ["valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=REPORT"], env, work))
+        # callgrind: the Ir of its "totals:" line, else of its "summary:".
+        lines = report_of("valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=REPORT")
+        totals = dict(line.split(":", 1) for line in lines if line.startswith(("totals:", "summary:")))
+        command.instructions = int((totals.get("totals") or totals["summary"]).split()[0])
 
 
-def t(seconds):
-    if seconds is None:
-        return "—"  # not timed
-    return f"{seconds * 1000:.3g} ms" if seconds < 1 else f"{seconds:.3g} s"
-
-
-def count(n):
-    return str(n) if n < 10_000 else f"{n / 1000:.0f}k" if n < 1_000_000 else f"{n / 1_000_000:.2f}M"
+def t(seconds):  # None: not timed
+    return "—" if seconds is None else f"{seconds * 1000:.3g} ms" if seconds < 1 else f"{seconds:.3g} s"
 
 
 def spread(values, form):
@@ -267,11 +240,13 @@ def spread(values, form):
 
 def table_row(c, reference):
     reads, writes = c.syscalls.get("read", 0), c.syscalls.get("write", 0)
-    ratio = "—"
-    if reference is not None:
-        each = ratios(c, reference)
-        ratio = f"{median(each):.2f} × {reference.short_name}" + spread(each, "{:.2f}".format)
+    each = ratios(c, reference) if reference else []
+    ratio = f"{median(each):.2f} × {reference.short_name}{spread(each, '{:.2f}'.format)}" if each else "—"
     per_record = "—" if c.instructions is None else f"{c.instructions / c.input.records:.0f}"
+
+    def count(n):
+        return str(n) if n < 10_000 else f"{n / 1000:.0f}k" if n < 1e6 else f"{n / 1e6:.2f}M"
+
     return (f"| {c.workload} | `{c.label}` | {t(c.median)}{spread([median(r) for r in c.round_times], t)} "
             f"| {ratio} | {c.rss_kib} KiB | read {count(reads)}, write {count(writes)}, other "
             f"{sum(c.syscalls.values()) - reads - writes} | {per_record} |")
@@ -282,7 +257,6 @@ def target(met, name, text):
 
 
 def time_target(name, command, reference, bound, names):
-    """A time over another's at most `bound`; names: how the line calls the two."""
     ratio = median(ratios(command, reference))
     target(ratio <= bound, name, f"{names[0]}{t(command.median)} = {ratio:.3f} × {names[1]} "
            f"{t(reference.median)} (target ≤ {bound:.2f})")
@@ -350,10 +324,8 @@ def print_targets(c, n):
 
 
 def edit_target(make_events, work):
-    """--edit, with an editor that changes the first event's status, against
-    --dump and -o of the same file; the event file put back before each run."""
-    data = Input(T.edit_events, work / "edit", work / "edit" / "schedule.txt")
-    data.directory.mkdir()
+    """--edit, an editor changing one line, against --dump and -o; the file put back before each."""
+    data = new_input(T.edit_events, work / "edit", work / "edit" / "schedule.txt")
     text, kept, editor = data.expected, work / "edit.ra", work / "editor.sh"
     text.write_text("".join(f"ENA {i // 60 % 24:02}:{i % 60:02} {i % 256} -XXXXX- 0 21.12.26\n"
                             for i in range(T.edit_events)))
@@ -383,113 +355,91 @@ def machine_line(build_dir, work):
             version = subprocess.run([path, "--version"], capture_output=True, text=True)
             compiler = version.stdout.splitlines()[0] if version.returncode == 0 else path
     with open("/proc/cpuinfo") as cpuinfo:
-        model = next((line.partition(":")[2].strip() for line in cpuinfo
-                      if line.startswith("model name")), "unknown CPU")
-    filesystem = subprocess.run(["stat", "-f", "-c", "%T", work], capture_output=True, text=True)
+        model = next((l.partition(":")[2].strip() for l in cpuinfo if l.startswith("model name")), "?")
+    filesystem = subprocess.run(["stat", "-f", "-c", "%T", work], capture_output=True, text=True).stdout
     return (f"Machine: {model}, {os.cpu_count()} logical CPUs ({len(os.sched_getaffinity(0))} "
             f"usable), Linux {platform.release()}, {compiler}, Python {platform.python_version()}; "
-            f"outputs on {filesystem.stdout.strip() or 'unknown'} ({work.parent})")
-
-BINARIES = (("quorvel", "QUORVEL", "quorvel", "the program to measure"),
-            ("make_events", "QUORVEL_MAKE_EVENTS", "quorvel-make-events", "the record writer"),
-            ("write_floor", "QUORVEL_WRITE_FLOOR", "bench/quorvel-write-floor", "the floor program"),
-            ("expected_listing", "QUORVEL_EXPECTED_LISTING", "bench/quorvel-expected-listing",
-             "the model's listing"))
+            f"outputs on {filesystem.strip()} ({work.parent})")
 
 
-def find_binaries(args):
+BINARIES = (("quorvel", "QUORVEL", "quorvel"), ("make_events", "QUORVEL_MAKE_EVENTS", "quorvel-make-events"),
+            ("write_floor", "QUORVEL_WRITE_FLOOR", "bench/quorvel-write-floor"),
+            ("expected_listing", "QUORVEL_EXPECTED_LISTING", "bench/quorvel-expected-listing"))
+
+
+def find_binaries(args):  # and the tools the benchmark runs
     build_dir = Path(args.build_dir or os.environ.get("QUORVEL_BUILD_DIR") or REPO_ROOT / "build/release")
     build_dir = build_dir if build_dir.is_absolute() else REPO_ROOT / build_dir
     found = [Path(getattr(args, name) or os.environ.get(variable) or build_dir / default)
-             for name, variable, default, _ in BINARIES]
+             for name, variable, default in BINARIES]
     for binary in found:
         if not os.access(binary, os.X_OK):
             raise Failure(2, f"{binary}: not an executable (build first, or see --help)")
-    return (found[0].resolve().parent if args.quorvel and not args.build_dir else build_dir,
-            *(binary.resolve() for binary in found))
-
-
-def check_tools():
     tools = "setsid hyperfine strace valgrind /usr/bin/time od xxd dd cat cmp truncate cp sed".split()
     if any(shutil.which(tool) is None for tool in tools):
         raise Failure(2, "missing: " + ", ".join(tool for tool in tools if shutil.which(tool) is None))
     # A terminal would have quorvel spend time on its banner, unlike CI's runs.
     if run_detached(["sh", "-c", "exec 3</dev/tty"], subprocess.DEVNULL, None, subprocess.DEVNULL) == 0:
         raise Failure(2, "a command under setsid can still open /dev/tty")
+    return (found[0].resolve().parent if args.quorvel and not args.build_dir else build_dir,
+            *(binary.resolve() for binary in found))
 
 
 def benchmark(args, work):
     s = QUICK if args.quick else FULL
     build_dir, quorvel, make_events, write_floor, expected_listing = find_binaries(args)
-    check_tools()
     progress(f"making inputs: {s.typical_records} and {s.large_records} records")
     typical = make_input("typical", s.typical_records, work, make_events, expected_listing)
     large = make_input("large", s.large_records, work, make_events, expected_listing)
-    # The writer's: the large file's first T.small_records records, and the two dumps.
-    small = Input(T.small_records, work / "small", work / "small.dump.txt")
-    small.directory.mkdir()
+    # The writer's: the large file's first records, and the two files' dumps.
+    small = new_input(T.small_records, work / "small", work / "small.dump.txt", large.env)
     small.events_file.write_bytes(large.events_file.read_bytes()[: T.small_records * RECORD_SIZE])
     text = work / "large.dump.txt"
     for data, dump in ((large, text), (small, small.expected)):
         with open(dump, "wb") as out:
             run_checked([make_events, "--dump", data.events_file], out, what="quorvel-make-events --dump")
-    out, ev, x, cg = work / "out", large.events_file, large.expected, s.callgrind_on_large
+    out, ev, x, cg, n = work / "out", large.events_file, large.expected, s.callgrind_on_large, T.small_records
     out.mkdir()
-    # name: workload, label, argv, input, output in out/, the bytes it must be, the ratio's
-    # reference, other settings.
+    # name: workload, label, argv, input, output in out/, the bytes it must be, the command its
+    # time is a ratio to, the timing group and its runs, other settings.
     c = {
-        "typical": ("1 typical", "quorvel > out", [quorvel], typical, "typical.quorvel", typical.expected, "cat", dict(callgrind=True)),
-        "cat": ("1 typical", "cat expected > out", ["cat", typical.expected], typical, "typical.cat", typical.expected, "cat", dict(callgrind=True)),
-        "large": ("2 large", "quorvel > out", [quorvel], large, "large.quorvel", x, "large floor", dict(callgrind=cg)),
-        "dd": ("2 large", "dd if=expected of=out bs=128 status=none", ["dd", f"if={x}", f"of={out / 'large.dd'}", "bs=128", "status=none"], large, None, x, "large floor", dict(output=out / "large.dd", callgrind=cg)),
-        "large floor": ("2 large", "quorvel-write-floor expected > out", [write_floor, x], large, "large.floor", x, "large floor", dict(short_name="floor")),
-        "devnull": ("3 /dev/null", "quorvel > /dev/null", [quorvel], large, os.devnull, None, "devnull floor", dict(callgrind=cg)),
-        "devnull floor": ("3 /dev/null", "quorvel-write-floor expected sizes > /dev/null", [write_floor, x, large.device_writes], large, os.devnull, None, "devnull floor", dict(short_name="floor")),
-        "od": ("4 peers", "od -An -tu1 -w19 events.ra > out", ["od", "-An", "-tu1", "-w19", ev], large, "large.od", None, "large", {}),
-        "xxd": ("4 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", ev], large, "large.xxd", None, "large", {}),
-        "python": ("4 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER], large, "large.python", x, "large", {}),
-        "dump": ("5 writer", "quorvel-make-events --dump events.ra > out", [make_events, "--dump", ev], large, "large.dump", text, "large", dict(short_name="dump")),
-        "small dump": ("5 writer", f"quorvel-make-events --dump events.ra > out ({T.small_records})", [make_events, "--dump", small.events_file], small, "small.dump", small.expected, None, {}),
-        "write": ("5 writer", "quorvel-make-events dump > out", [make_events, text], large, "large.written", ev, "dump", dict(short_name="writer")),
-        "small write": ("5 writer", f"quorvel-make-events dump > out ({T.small_records})", [make_events, small.expected], small, "small.written", small.events_file, None, {}),
+        "typical": ("1 typical", "quorvel > out", [quorvel], typical, out / "typical.quorvel", typical.expected, "cat", 0, s.typical_runs, dict(callgrind=True)),
+        "cat": ("1 typical", "cat expected > out", ["cat", typical.expected], typical, out / "typical.cat", typical.expected, "cat", 0, s.typical_runs, dict(callgrind=True)),
+        "large": ("2 large", "quorvel > out", [quorvel], large, out / "large.quorvel", x, "large floor", 1, s.large_runs, dict(callgrind=cg)),
+        "dd": ("2 large", "dd if=expected of=out bs=128 status=none", ["dd", f"if={x}", f"of={out / 'large.dd'}", "bs=128", "status=none"], large, None, x, "large floor", 1, s.large_runs, dict(output=out / "large.dd", callgrind=cg)),
+        "large floor": ("2 large", "quorvel-write-floor expected > out", [write_floor, x], large, out / "large.floor", x, "large floor", 1, s.large_runs, dict(short_name="floor")),
+        "devnull": ("3 /dev/null", "quorvel > /dev/null", [quorvel], large, Path(os.devnull), None, "devnull floor", 2, s.devnull_runs, dict(callgrind=cg)),
+        "devnull floor": ("3 /dev/null", "quorvel-write-floor expected sizes > /dev/null", [write_floor, x, large.device_writes], large, Path(os.devnull), None, "devnull floor", 2, s.devnull_runs, dict(short_name="floor")),
+        "od": ("4 peers", "od -An -tu1 -w19 events.ra > out", ["od", "-An", "-tu1", "-w19", ev], large, out / "large.od", None, "large", 1, s.peer_runs, {}),
+        "xxd": ("4 peers", "xxd -c 19 events.ra > out", ["xxd", "-c", "19", ev], large, out / "large.xxd", None, "large", 1, s.peer_runs, {}),
+        "python": ("4 peers", "python3 bench/python_lister.py > out", [sys.executable, PYTHON_LISTER], large, out / "large.python", x, "large", 1, s.peer_runs, {}),
+        "dump": ("5 writer", "quorvel-make-events --dump events.ra > out", [make_events, "--dump", ev], large, out / "large.dump", text, "large", 1, s.large_runs, dict(short_name="dump")),
+        "small dump": ("5 writer", f"quorvel-make-events --dump events.ra > out ({n})", [make_events, "--dump", small.events_file], small, out / "small.dump", small.expected, None, None, None, {}),
+        "write": ("5 writer", "quorvel-make-events dump > out", [make_events, text], large, out / "large.written", ev, "dump", 1, s.large_runs, dict(short_name="writer")),
+        "small write": ("5 writer", f"quorvel-make-events dump > out ({n})", [make_events, small.expected], small, out / "small.written", small.events_file, None, None, None, {}),
     }  # fmt: skip
-    limits = {name: row[6] for name, row in c.items()}
-    c = {name: Command(w, label, argv, data, out / stdout if stdout else None, expected, **options)
-         for name, (w, label, argv, data, stdout, expected, _, options) in c.items()}
-    # The C locale, whatever the user's: cat, od and xxd then load no locale
-    # data, and every machine runs the same commands.
-    envs = {data.directory: dict(os.environ, RA=str(data.directory), LC_ALL="C") for data in (typical, large)}
-
-    def env_of(command):
-        return envs[(typical if command.input is typical else large).directory]
-
+    c = {name: Command(*row[:-1], **row[-1]) for name, row in c.items()}
+    # The large group times quorvel, its limits and the writer before the peers.
+    groups = [[each for each in c.values() if each.group == group] for group in range(3)]
+    groups[1].sort(key=lambda each: each.workload == "4 peers")
     progress("checking every output")
     for each in c.values():
-        each.run_with([], env_of(each))
+        each.run_with()
         each.check_output()
     progress(f"timing in {s.rounds} rounds of: typical {s.typical_runs[1]} runs, "
              f"large {s.large_runs[1]}, /dev/null {s.devnull_runs[1]}, peers {s.peer_runs[1]}")
-    time_in_rounds([[(c[name], s.typical_runs) for name in ("typical", "cat")],
-                    [(c[name], s.large_runs) for name in ("large", "dd", "large floor", "dump", "write")]
-                    + [(c[name], s.peer_runs) for name in ("od", "xxd", "python")],
-                    [(c[name], s.devnull_runs) for name in ("devnull", "devnull floor")]],
-                   s.rounds, env_of, work)
+    time_in_rounds(groups, s.rounds, work)
     progress("peak RSS, system calls, instructions")
     for each in c.values():
-        measure_all(each, env_of(each), work, s.rss_runs)
+        measure_all(each, work, s.rss_runs)
     print("| workload | command | median wall time (rounds) | ratio to the limit (rounds) "
           "| peak RSS | syscalls | instructions per record |\n|---|---|---|---|---|---|---|")
-    for name, each in c.items():
-        print(table_row(each, c[limits[name]] if limits[name] else None))
-    print(f"\n{s.rounds} rounds, each running every command in turn, {s.typical_runs[1]} (typical), "
-          f"{s.large_runs[1]} (large), {s.devnull_runs[1]} (/dev/null) and {s.peer_runs[1]} (peers) "
-          "timed runs after warm-up runs. A time is the median of all runs, a ratio the median of "
-          "the rounds' ratios; in brackets the lowest and the highest round. The limit is cat of the "
-          "same bytes (1), the floor, quorvel's writes alone from memory (2, 3), quorvel (peers, "
-          f"--dump), the dump (writing it back). Peak RSS is the median of {s.rss_runs} run(s); system calls and instructions "
-          "are the whole process's, start-up included (\"other\": all but read and write; cat "
-          "copies with copy_file_range). All under setsid with LC_ALL=C; --edit's times are the "
-          f"best of {T.edit_runs}.\n")
+    for each in c.values():
+        print(table_row(each, c[each.limit] if each.limit else None))
+    print(f"\n{s.rounds} rounds; timed runs per command and round, after warm-up ones: "
+          f"{s.typical_runs[1]} (typical), {s.large_runs[1]} (large), {s.devnull_runs[1]} (/dev/null), "
+          f"{s.peer_runs[1]} (peers). Peak RSS: the median of {s.rss_runs} run(s). --edit: the best "
+          f"of {T.edit_runs} runs. How each figure is taken: docs/performance.md.\n")
     print_targets(c, large.records)
     progress(f"--edit on {T.edit_events} events")
     edit_target(make_events, work)
@@ -498,11 +448,9 @@ def benchmark(args, work):
 
 def main():
     parser = argparse.ArgumentParser(epilog=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", help="where the programs are (default: $QUORVEL_BUILD_DIR, "
-                        "else build/release in the repository)")
-    for name, variable, default, what in BINARIES:
-        parser.add_argument("--" + name.replace("_", "-"), help=f"{what} (default: ${variable}, "
-                            f"else {default} in the build dir)")
+    parser.add_argument("--build-dir", help="default: $QUORVEL_BUILD_DIR, else build/release")
+    for name, variable, default in BINARIES:
+        parser.add_argument("--" + name.replace("_", "-"), help=f"default: ${variable}, else BUILD_DIR/{default}")
     parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, "
                         "no callgrind on the large input")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory and say where")
