@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Measures quorvel against its targets (targets.txt) and against peers.
 
-Makes the inputs with the record writer and the listing each must have with the tests' model
-(quorvel-expected-listing), checks every output byte for byte, times every command with hyperfine
-in rounds that run each in turn, so that the machine's load falls on all alike, and counts peak
-RSS, system calls and instructions. Targets are reported, not enforced: exit status 0 when all ran
-and every output was right, 1 when one differs, 2 when something could not run. Commands run
-under setsid, without a terminal: quorvel shows no banner, and a run from one measures CI's."""
+Makes the inputs with the record writer, and the listing each must have with the tests' model
+(quorvel-expected-listing); checks every output byte for byte; times every command with hyperfine
+in rounds that run each in turn, so that the machine's load falls on all alike; counts peak RSS,
+system calls and instructions. Exit status 0 when all ran and every output was right, whatever the
+targets; 1 when an output differs; 2 when something could not run. Commands run under setsid, with
+no terminal: quorvel shows no banner, and a run from one measures what CI's does. Whole processes
+are measured, start-up included; hyperfine's warnings go to a log, the rounds' spread says as much."""
 
 import argparse
 import contextlib
@@ -21,7 +22,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-from collections import namedtuple
 from dataclasses import dataclass, field
 from pathlib import Path
 from statistics import median
@@ -32,16 +32,14 @@ REPO_ROOT, PYTHON_LISTER = HERE.parent, HERE / "python_lister.py"
 RECORD_SIZE = 19
 LINES_ABOVE_ROWS = 2  # the heading and the rule, one write each
 
-# Every target and bound, and what it bounds, is in targets.txt beside this file.
-T = SimpleNamespace(**{name: float(value) if "." in value else int(value) for name, value, *_ in
-                       (line.split(None, 2) for line in (HERE / "targets.txt").read_text().splitlines()
-                        if line.strip() and not line.startswith("#"))})
+TARGETS = [line.split(None, 2) for line in (HERE / "targets.txt").read_text().splitlines() if line[:1].isalpha()]
+T = SimpleNamespace(**{name: float(value) if "." in value else int(value) for name, value, _ in TARGETS})
 
-# Per round and command: (warm-up runs, timed runs).
-Settings = namedtuple("Settings", "typical_records large_records rounds typical_runs large_runs "
-                      "devnull_runs peer_runs rss_runs callgrind_on_large")
-FULL = Settings(50, 1_000_000, 7, (5, 60), (1, 3), (0, 1), (0, 1), 3, True)
-QUICK = Settings(50, 20_000, 2, (2, 15), (1, 2), (0, 1), (0, 1), 1, False)
+# How much is run. Per round and command: (warm-up runs, timed runs).
+FULL = SimpleNamespace(typical_records=50, large_records=1_000_000, rounds=7, typical_runs=(5, 60),
+                       large_runs=(1, 3), devnull_runs=(0, 1), peer_runs=(0, 1), rss_runs=3, callgrind_on_large=True)
+QUICK = SimpleNamespace(typical_records=50, large_records=20_000, rounds=2, typical_runs=(2, 15),
+                        large_runs=(1, 2), devnull_runs=(0, 1), peer_runs=(0, 1), rss_runs=1, callgrind_on_large=False)
 
 
 class Failure(Exception):
@@ -68,7 +66,7 @@ def run_checked(argv, stdout=None, env=None, what=None):
         raise Failure(2, f"{what or argv[0]} exited with status {status}")
 
 
-def progress(message):
+def progress(message):  # on standard error: the output is the table and the targets alone
     print(message, file=sys.stderr, flush=True)
 
 
@@ -83,8 +81,7 @@ def typical_records(count):
         start = b"%02d:%02d" % (rng.randrange(24), rng.choice([0, 15, 30, 45]))
         days = rng.choice([0x7F, 0x3E, 0x41, 1 << rng.randrange(7)])
         forced = 1 if rng.random() < 0.1 else 0
-        last_run = b"" if rng.random() < 0.15 else b"%02d.%02d.26" % (rng.randrange(1, 29),
-                                                                     rng.randrange(1, 13))
+        last_run = b"" if rng.random() < 0.15 else b"%02d.%02d.26" % (rng.randrange(1, 29), rng.randrange(1, 13))
         yield status, start, rng.randrange(256), days, forced, last_run
 
 
@@ -126,8 +123,7 @@ def make_input(name, records, work, make_events, expected_listing):
     schedule = b"".join(b'%d "%s" %d 0x%02X %d "%s"\n' % record for record in fields)
     made = subprocess.run([make_events], input=schedule, stdout=subprocess.PIPE)
     if made.returncode != 0 or len(made.stdout) != records * RECORD_SIZE:
-        raise Failure(2, f"quorvel-make-events: status {made.returncode}, {len(made.stdout)} bytes "
-                         f"for {records} records")
+        raise Failure(2, f"quorvel-make-events: status {made.returncode}, {len(made.stdout)} bytes, {records} records")
     data.events_file.write_bytes(made.stdout)
     model = subprocess.run([expected_listing, data.events_file, data.expected, data.device_writes],
                            stdout=subprocess.PIPE)
@@ -158,8 +154,7 @@ class Command:
     instructions: int = None
 
     def __post_init__(self):
-        self.short_name = self.short_name or self.label.split()[0]
-        self.output = self.output or self.stdout
+        self.short_name, self.output = self.short_name or self.label.split()[0], self.output or self.stdout
 
     def run_with(self, prefix=()):
         with open(self.stdout or os.devnull, "wb") as out:
@@ -171,9 +166,8 @@ class Command:
 
 
 def hyperfine(argv, work, env=None, output="null", prepare=None, warmup=0, runs=1):
-    """The wall times of `runs` runs after `warmup`, started without a shell (whose start-up
-    would blur a run of a few milliseconds), the output opened afresh and `prepare` run untimed
-    before each; hyperfine's warnings go to a log, the rounds' spread says what they would."""
+    """The wall times of `runs` runs after `warmup`, without a shell (whose start-up would blur a
+    run of milliseconds), the output opened afresh and `prepare` run untimed before each one."""
     report, log = work / "hyperfine.json", work / "hyperfine.log"
     line = ["hyperfine", "--style", "none", "--shell", "none", "--warmup", warmup, "--runs", runs,
             "--output", output, "--export-json", report]
@@ -201,14 +195,12 @@ def time_in_rounds(groups, rounds, work):
         each.median = median([t for times in each.round_times for t in times])
 
 
-def ratios(command, reference):
-    """The command's time over the reference's, round by round."""
+def ratios(command, reference):  # round by round
     return [median(a) / median(b) for a, b in zip(command.round_times, reference.round_times)]
 
 
 def measure_all(command, work, rss_runs):
-    """Peak RSS, the median of rss_runs (libraries land elsewhere from run to run); system calls,
-    children's included; instructions: the whole process's, start-up included."""
+    """Peak RSS (the median of rss_runs: libraries land elsewhere each run), system calls, Ir."""
     report = work / "report"
 
     def report_of(*tool):
@@ -257,9 +249,8 @@ def target(met, name, text):
 
 
 def time_target(name, command, reference, bound, names):
-    ratio = median(ratios(command, reference))
-    target(ratio <= bound, name, f"{names[0]}{t(command.median)} = {ratio:.3f} × {names[1]} "
-           f"{t(reference.median)} (target ≤ {bound:.2f})")
+    ratio = median(ratios(command, reference))  # names: how the line calls the two
+    target(ratio <= bound, name, f"{names[0]}{t(command.median)} = {ratio:.3f} × {names[1]} {t(reference.median)} (target ≤ {bound:.2f})")
 
 
 def rss_target(name, small, big, bound, also=(True, "")):
@@ -279,12 +270,11 @@ def print_targets(c, n):
     allowed = math.ceil(size / T.read_chunk)
     target(reads <= allowed + T.read_constant, "Large, reads", f"{reads} reads for {size} bytes "
            f"(target ≤ {allowed} + {T.read_constant} = {allowed + T.read_constant})")
-    ir = c["large"].instructions
-    if ir is None:
+    if (ir := c["large"].instructions) is None:
         print("- Large, instructions: not measured (--quick)")
     else:
-        target(ir / n <= T.instructions_per_record, "Large, instructions", f"{ir} Ir / {n} records = "
-               f"{ir / n:.1f} per record (target ≤ {T.instructions_per_record})")
+        target(ir / n <= T.instructions_per_record, "Large, instructions",
+               f"{ir} Ir / {n} records = {ir / n:.1f} per record (target ≤ {T.instructions_per_record})")
     # One write per line above the rows and per cell that has characters.
     writes = {name: each.syscalls.get("write", 0) for name, each in c.items()}
     data = c["devnull"].input
@@ -298,8 +288,7 @@ def print_targets(c, n):
     # to it is a target; to /dev/null, where writes are nearly all the time, not.
     for name, bound in (("large", T.large_ratio_to_floor), ("devnull", None)):
         each, floor = ratios(c[name], c[f"{name} floor"]), f"{name} floor"
-        same = writes[floor] == writes[name]
-        target(same and (bound is None or median(each) <= bound), f"Floor, {c[name].label}",
+        target(writes[floor] == writes[name] and (bound is None or median(each) <= bound), f"Floor, {c[name].label}",
                f"the floor made {writes[floor]} writes, quorvel {writes[name]}; quorvel takes "
                f"{median(each):.3f} × the floor's {t(c[floor].median)}{spread(each, '{:.3f}'.format)} "
                + (f"(target the same writes and ≤ {bound:.2f} × the floor)" if bound else
@@ -325,10 +314,9 @@ def print_targets(c, n):
 
 def edit_target(make_events, work):
     """--edit, an editor changing one line, against --dump and -o; the file put back before each."""
-    data = new_input(T.edit_events, work / "edit", work / "edit" / "schedule.txt")
-    text, kept, editor = data.expected, work / "edit.ra", work / "editor.sh"
-    text.write_text("".join(f"ENA {i // 60 % 24:02}:{i % 60:02} {i % 256} -XXXXX- 0 21.12.26\n"
-                            for i in range(T.edit_events)))
+    data, kept, editor = new_input(T.edit_events, work / "edit", work / "edit.txt"), work / "edit.ra", work / "editor"
+    text = data.expected
+    text.write_text("".join(f"ENA {i // 60 % 24:02}:{i % 60:02} {i % 256} -XXXXX- 0 21.12.26\n" for i in range(T.edit_events)))
     run_checked([make_events, "-o", kept, text], what="quorvel-make-events -o")
     editor.write_text('#!/bin/sh\neval "copy=\\${$#}"\nexec sed -i "2s/^ENA/DIS/" "$copy"\n')
     editor.chmod(0o755)
@@ -362,27 +350,18 @@ def machine_line(build_dir, work):
             f"outputs on {filesystem.strip()} ({work.parent})")
 
 
-BINARIES = (("quorvel", "QUORVEL", "quorvel"), ("make_events", "QUORVEL_MAKE_EVENTS", "quorvel-make-events"),
-            ("write_floor", "QUORVEL_WRITE_FLOOR", "bench/quorvel-write-floor"),
-            ("expected_listing", "QUORVEL_EXPECTED_LISTING", "bench/quorvel-expected-listing"))
-
-
-def find_binaries(args):  # and the tools the benchmark runs
-    build_dir = Path(args.build_dir or os.environ.get("QUORVEL_BUILD_DIR") or REPO_ROOT / "build/release")
-    build_dir = build_dir if build_dir.is_absolute() else REPO_ROOT / build_dir
-    found = [Path(getattr(args, name) or os.environ.get(variable) or build_dir / default)
-             for name, variable, default in BINARIES]
+def find_binaries(args):
+    """The four programs, from a build's folders; quorvel may be another build's."""
+    build_dir = Path(args.build_dir or REPO_ROOT / "build/release").resolve()
+    found = [Path(args.quorvel or build_dir / "quorvel").resolve(), build_dir / "quorvel-make-events",
+             build_dir / "bench/quorvel-write-floor", build_dir / "bench/quorvel-expected-listing"]
     for binary in found:
         if not os.access(binary, os.X_OK):
             raise Failure(2, f"{binary}: not an executable (build first, or see --help)")
-    tools = "setsid hyperfine strace valgrind /usr/bin/time od xxd dd cat cmp truncate cp sed".split()
-    if any(shutil.which(tool) is None for tool in tools):
-        raise Failure(2, "missing: " + ", ".join(tool for tool in tools if shutil.which(tool) is None))
-    # A terminal would have quorvel spend time on its banner, unlike CI's runs.
+    # A terminal would have quorvel spend time on its banner. A missing tool: setsid says so.
     if run_detached(["sh", "-c", "exec 3</dev/tty"], subprocess.DEVNULL, None, subprocess.DEVNULL) == 0:
         raise Failure(2, "a command under setsid can still open /dev/tty")
-    return (found[0].resolve().parent if args.quorvel and not args.build_dir else build_dir,
-            *(binary.resolve() for binary in found))
+    return build_dir, *found
 
 
 def benchmark(args, work):
@@ -394,11 +373,10 @@ def benchmark(args, work):
     # The writer's: the large file's first records, and the two files' dumps.
     small = new_input(T.small_records, work / "small", work / "small.dump.txt", large.env)
     small.events_file.write_bytes(large.events_file.read_bytes()[: T.small_records * RECORD_SIZE])
-    text = work / "large.dump.txt"
+    out, text, ev, x, cg, n = work / "out", work / "large.dump.txt", large.events_file, large.expected, s.callgrind_on_large, T.small_records
     for data, dump in ((large, text), (small, small.expected)):
-        with open(dump, "wb") as out:
-            run_checked([make_events, "--dump", data.events_file], out, what="quorvel-make-events --dump")
-    out, ev, x, cg, n = work / "out", large.events_file, large.expected, s.callgrind_on_large, T.small_records
+        with open(dump, "wb") as file:
+            run_checked([make_events, "--dump", data.events_file], file, what="quorvel-make-events --dump")
     out.mkdir()
     # name: workload, label, argv, input, output in out/, the bytes it must be, the command its
     # time is a ratio to, the timing group and its runs, other settings.
@@ -426,8 +404,7 @@ def benchmark(args, work):
     for each in c.values():
         each.run_with()
         each.check_output()
-    progress(f"timing in {s.rounds} rounds of: typical {s.typical_runs[1]} runs, "
-             f"large {s.large_runs[1]}, /dev/null {s.devnull_runs[1]}, peers {s.peer_runs[1]}")
+    progress(f"timing in {s.rounds} rounds")
     time_in_rounds(groups, s.rounds, work)
     progress("peak RSS, system calls, instructions")
     for each in c.values():
@@ -436,10 +413,10 @@ def benchmark(args, work):
           "| peak RSS | syscalls | instructions per record |\n|---|---|---|---|---|---|---|")
     for each in c.values():
         print(table_row(each, c[each.limit] if each.limit else None))
-    print(f"\n{s.rounds} rounds; timed runs per command and round, after warm-up ones: "
-          f"{s.typical_runs[1]} (typical), {s.large_runs[1]} (large), {s.devnull_runs[1]} (/dev/null), "
-          f"{s.peer_runs[1]} (peers). Peak RSS: the median of {s.rss_runs} run(s). --edit: the best "
-          f"of {T.edit_runs} runs. How each figure is taken: docs/performance.md.\n")
+    print(f"\n{s.rounds} rounds; timed runs per command and round, after warm-up ones: {s.typical_runs[1]} "
+          f"(typical), {s.large_runs[1]} (large), {s.devnull_runs[1]} (/dev/null), {s.peer_runs[1]} (peers). Peak "
+          f"RSS: the median of {s.rss_runs} run(s). --edit: the best of {T.edit_runs} runs. How each is taken: "
+          "docs/performance.md.\n")
     print_targets(c, large.records)
     progress(f"--edit on {T.edit_events} events")
     edit_target(make_events, work)
@@ -448,11 +425,9 @@ def benchmark(args, work):
 
 def main():
     parser = argparse.ArgumentParser(epilog=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", help="default: $QUORVEL_BUILD_DIR, else build/release")
-    for name, variable, default in BINARIES:
-        parser.add_argument("--" + name.replace("_", "-"), help=f"default: ${variable}, else BUILD_DIR/{default}")
-    parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, "
-                        "no callgrind on the large input")
+    parser.add_argument("--build-dir", help="where the programs are built (default: build/release)")
+    parser.add_argument("--quorvel", help="the program to measure (default: the build's)")
+    parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, no callgrind")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory and say where")
     args = parser.parse_args()
     work = Path(tempfile.mkdtemp(prefix="quorvel-bench-"))
