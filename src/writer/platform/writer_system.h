@@ -90,6 +90,9 @@ struct Replacement {
   const char* path = nullptr;
   FileHandle file = kNoFile;  // the new file
   char* temporary = nullptr;  // its name, in memory of this layer
+  // Where a file can be marked read-only (DOS): whether such a file may
+  // be replaced all the same. Set before BeginReplace.
+  bool replace_read_only = false;
 };
 
 // Each step of a replace that can refuse or fail; the words for each are
@@ -119,6 +122,16 @@ enum class ReplaceStep {
   kRename,
   kMove,              // the rename, on Windows
   kSyncTheDirectory,  // after the rename: the file is replaced, not durably
+  // Where the rename cannot replace a file (DOS), the old one is renamed
+  // to a backup name first (`attribute` names it), and the backup removed
+  // after.
+  kIsReadOnly,         // refused: it has the read-only attribute
+  kBackupKept,         // refused: a run that did not end left its backup
+  kPutTheBackupBack,   // a backup left with no file under the name
+  kGiveAttributes,     // the old file's attributes to the new
+  kKeepTheOldAside,    // the old renamed to the backup name
+  kOldLeftAside,       // the new file not renamed, nor the old one back
+  kRemoveTheBackup,    // after the rename: replaced, the backup kept
 };
 
 struct ReplaceFailure {
@@ -143,6 +156,7 @@ enum class ReplaceEnd {
   kDone,
   kFailed,             // the file is as it was, and the new one is gone
   kDoneButNotDurable,  // replaced; its directory could not be synced
+  kDoneButBackupKept,  // replaced; the backup of the old one is left
 };
 // Puts the new file on disk and renames it over the old one.
 ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure);

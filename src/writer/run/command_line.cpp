@@ -22,6 +22,9 @@ const char kUsage[] =
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
     "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  --replace-read-only\n"
+    "                 where a file can be marked read-only (DOS), replace FILE\n"
+    "                 all the same, keeping the mark\n"
     "  --dump         write the schedule text of the event file EVENTS (or of\n"
     "                 standard input) to standard output, in the form below,\n"
     "                 which makes the same bytes again\n"
@@ -136,6 +139,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       }
       if (argument == "--allow-empty") {
         arguments->allow_empty = true;
+        continue;
+      }
+      if (argument == "--replace-read-only") {
+        arguments->replace_read_only = true;
         continue;
       }
       if (argument == "--dump") {

@@ -142,7 +142,7 @@ int MakeEvents(const Arguments& arguments) {
       return status;
     }
   }
-  StartRecordStore(&records, arguments.output);
+  StartRecordStore(&records, arguments.output, arguments.replace_read_only);
   if (const int status = ReadSchedule(arguments.schedule, file); status != 0) {
     DropRecords(&records);
     return status;

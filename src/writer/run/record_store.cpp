@@ -39,21 +39,23 @@ void WritePending(RecordStore* store) {
   store->pending = 0;
 }
 
-void SayReplaced(const RecordStore& store, std::string_view what) {
+void SayReplaced(const RecordStore& store, std::string_view what,
+                 std::string_view after = ": a crash now may lose the change") {
   Message message;
   BeginMessage(&message);
   PutFileName(&message, store.output);
   Put(&message, what);
   PutReplaceFailure(&message, store.failure);
-  Put(&message, store.failed ? ": nothing written" : ": a crash now may lose the change");
+  Put(&message, store.failed ? ": nothing written" : after);
   EndMessage(&message);
 }
 
 }  // namespace
 
-void StartRecordStore(RecordStore* store, const char* output) {
+void StartRecordStore(RecordStore* store, const char* output, bool replace_read_only) {
   store->output = output;
   if (output == nullptr) return;
+  store->replacement.replace_read_only = replace_read_only;
   store->replacing = writer_system::BeginReplace(output, &store->replacement, &store->failure);
   store->failed = !store->replacing;
 }
@@ -104,6 +106,9 @@ int WriteRecords(RecordStore* store) {
       return 1;
     case writer_system::ReplaceEnd::kDoneButNotDurable:
       SayReplaced(*store, " was replaced, but ");
+      return 1;
+    case writer_system::ReplaceEnd::kDoneButBackupKept:
+      SayReplaced(*store, " was replaced, but ", ", which is left as it is");
       return 1;
   }
   return 1;

@@ -30,8 +30,8 @@ struct RecordStore {
 };
 
 // Records to standard output (`output` nullptr) or to replace `output`,
-// whose replace it begins.
-void StartRecordStore(RecordStore* store, const char* output);
+// whose replace it begins; `replace_read_only` is --replace-read-only.
+void StartRecordStore(RecordStore* store, const char* output, bool replace_read_only);
 // Keeps one record; false when there is no memory for it.
 bool KeepRecord(RecordStore* store, const EventRecord& record);
 // Nothing will be written: the records are let go, the new file removed.

@@ -1,0 +1,21 @@
+// The sizes that memory sets for the record writer on DOS: the program,
+// its buffers and its stack share one 64 KiB segment, so each buffer is a
+// few KiB, and the line limit is far below the other systems'.
+#pragma once
+
+#include <cstddef>
+
+namespace writer_system {
+
+// The longest line a schedule may hold, its line end not counted. A longer
+// one is refused and ends the reading: a text that long is not a schedule.
+inline constexpr std::size_t kLongestScheduleLine = 512;
+// Bytes of a schedule's text read at a time.
+inline constexpr std::size_t kTextBlockSize = 2048;
+// Records read at a time by --dump, and written at a time to a new file.
+inline constexpr std::size_t kRecordsPerBlock = 48;  // 912 bytes
+// Records held in memory for standard output: past this many, they wait in
+// a temporary file instead.
+inline constexpr std::size_t kHeldRecordBytes = std::size_t{6} * 1024;
+
+}  // namespace writer_system
