@@ -130,6 +130,7 @@ enum class ReplaceStep {
   kPutTheBackupBack,   // a backup left with no file under the name
   kGiveAttributes,     // the old file's attributes to the new
   kKeepTheOldAside,    // the old renamed to the backup name
+  kNewNotInPlace,      // the new file not renamed; the old one back
   kOldLeftAside,       // the new file not renamed, nor the old one back
   kRemoveTheBackup,    // after the rename: replaced, the backup kept
 };

@@ -45,6 +45,8 @@ std::string_view WordsFor(ReplaceStep step) {
       return "a run that did not end left no file under its name: cannot put back its backup ";
     case ReplaceStep::kGiveAttributes: return "cannot give the new file the old one's attributes";
     case ReplaceStep::kKeepTheOldAside: return "cannot rename it to its backup name ";
+    case ReplaceStep::kNewNotInPlace:
+      return "cannot rename the new file to its name, and the old one is back under it";
     case ReplaceStep::kOldLeftAside:
       return "cannot rename the new file to its name, nor the old one back from ";
     case ReplaceStep::kRemoveTheBackup: return "cannot delete the backup of the old records ";

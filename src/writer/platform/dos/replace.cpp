@@ -193,12 +193,14 @@ bool WriteReplacement(Replacement* replacement, const char* bytes, std::size_t s
     Registers registers;
     registers.ax = 0x4000;
     registers.bx = static_cast<std::uint16_t>(replacement->file);
-    registers.cx = platform::dos::TransferCount(size);
+    const std::uint16_t count = platform::dos::TransferCount(size);
+    registers.cx = count;
     registers.dx = OffsetOf(bytes);
     if (const SystemError error = CallDosChecked(&registers); Failed(error)) {
       return Fail(failure, ReplaceStep::kWriteTheNewFile, error);
     }
-    if (registers.ax == 0) {
+    // DOS says a disk is full with a write of fewer bytes than asked.
+    if (registers.ax < count) {
       return Fail(failure, ReplaceStep::kWriteTheNewFile, {kDiskFull, kOwnError});
     }
     bytes += registers.ax;
@@ -259,7 +261,7 @@ ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure) {
       Fail(failure, ReplaceStep::kOldLeftAside, error, backup_name);
       return ReplaceEnd::kFailed;
     }
-    Fail(failure, ReplaceStep::kRename, error);
+    Fail(failure, ReplaceStep::kNewNotInPlace, error);
     AbandonReplace(replacement);
     return ReplaceEnd::kFailed;
   }
