@@ -35,11 +35,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the event schedule of a host system
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging_source_dir}/description.txt)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_OUTPUT_FILE_PREFIX ${QUORVEL_PACKAGE_DIR})
-# A cross-build's architecture is its toolchain's; dpkg-shlibdeps then
-# finds Depends in that architecture's C library, installed here as a
-# foreign one (libc6:ARCHITECTURE).
+# A cross-build's architecture is its toolchain's, and its C library is
+# that architecture's (see quorvel_target_c_library).
+include(${PROJECT_SOURCE_DIR}/cmake/targets.cmake)
+set(c_library "")
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORVEL_DEBIAN_ARCHITECTURE})
+  quorvel_target_of_toolchain(package_target "${CMAKE_TOOLCHAIN_FILE}")
+  quorvel_target_c_library(c_library ${package_target})
 else()
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -47,8 +50,24 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is what dpkg-shlibdeps finds the binaries need: the C library.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Depends is what dpkg-shlibdeps finds the binaries need: the C library,
+# whose symbols file it reads from that architecture's libc6, installed
+# here (as a foreign one, for a cross-build). Made against the
+# cross-compiler's copy of the C library instead, Depends is what that
+# copy's shlibs file says of libc.so.6, the one library the programs load
+# (ProgramNeedsOnlyTheCLibrary and its twin hold them to it), without the
+# architecture it names: "libc 6 libc6:armel (>= 2.36)" gives
+# "libc6 (>= 2.36)".
+if(c_library MATCHES "-cross$")
+  execute_process(COMMAND dpkg-query --control-show ${c_library} shlibs OUTPUT_VARIABLE shlibs
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT shlibs MATCHES "(^|\n)libc 6 libc6:[a-z0-9]+ (\\([^)\n]+\\))")
+    message(FATAL_ERROR "${c_library}'s shlibs file names no libc6 for libc.so.6:\n${shlibs}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 ${CMAKE_MATCH_2}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -70,6 +89,8 @@ quorvel_read_targets()
 # What is made here is recorded for its tests (tests/package/), as
 #   QUORVEL_PACKAGE_DEBS              the architectures of the .debs made,
 #   QUORVEL_PACKAGE_DEB_ARCH_EMULATOR the command a .deb's programs run under;
+#   QUORVEL_PACKAGE_DEB_ARCH_C_LIBRARY the Debian package of the C library
+#                                     it is made against;
 #   QUORVEL_PACKAGE_ZIPS              the builds whose zips are made,
 #   QUORVEL_PACKAGE_ZIP_NAME_FILE     a zip's file in packages/,
 #   QUORVEL_PACKAGE_ZIP_NAME_BUILD    the cross-build tree of its programs;
@@ -86,6 +107,8 @@ foreach(name IN LISTS QUORVEL_TARGETS)
     continue()
   elseif(NOT QUORVEL_TARGET_${name}_TOOLCHAIN)
     list(APPEND QUORVEL_PACKAGE_DEBS ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+    set(QUORVEL_PACKAGE_DEB_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}_C_LIBRARY
+        libc6:${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
     continue()
   endif()
   set(build deb-${architecture})
@@ -99,6 +122,7 @@ foreach(name IN LISTS QUORVEL_TARGETS)
     add_dependencies(${build}_package ${build})
     list(APPEND QUORVEL_PACKAGE_DEBS ${architecture})
     set(QUORVEL_PACKAGE_DEB_${architecture}_EMULATOR "${${build}_EMULATOR}")
+    quorvel_target_c_library(QUORVEL_PACKAGE_DEB_${architecture}_C_LIBRARY ${name})
   endif()
 endforeach()
 

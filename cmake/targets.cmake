@@ -75,3 +75,20 @@ function(quorvel_target_of_toolchain variable file)
     endif()
   endforeach()
 endfunction()
+
+# Sets VARIABLE to the Debian package of the C library that the .deb of the
+# build NAME (a Linux build for another CPU) is made and tested against:
+# libc6:ARCHITECTURE where its row's packages name it, installed here as a
+# foreign architecture, else the copy that its cross-compiler brings,
+# libc6-ARCHITECTURE-cross, the library its programs are linked with
+# (where libc6:ARCHITECTURE cannot be installed beside this machine's
+# libc6: see docs/packaging.md).
+function(quorvel_target_c_library variable name)
+  quorvel_read_targets()
+  set(architecture "${QUORVEL_TARGET_${name}_DEB}")
+  if("libc6:${architecture}" IN_LIST QUORVEL_TARGET_${name}_PACKAGES)
+    set(${variable} "libc6:${architecture}" PARENT_SCOPE)
+  else()
+    set(${variable} "libc6-${architecture}-cross" PARENT_SCOPE)
+  endif()
+endfunction()

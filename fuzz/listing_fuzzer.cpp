@@ -1,7 +1,11 @@
 // quorvel_fuzz: lists arbitrary bytes as the event file through the
 // program's real flow, once with standard output a file and once a
 // character device, and checks every byte of both listings against the one
-// the record layout predicts, and how each was handed over.
+// the record layout predicts, and how each was handed over. Then it lists
+// them once more, but for their last five bytes, which choose a call that
+// fails (which call, with what) and a call during which a break comes, and
+// checks the status and every byte handed over, the report and its site
+// with them, against what the rules give for that run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "faulted_run.h"
 #include "flow/program_flow.h"
 #include "memory_platform.h"
 #include "model/expected_output.h"
@@ -143,12 +148,14 @@ void CheckRun(const Listing& expected, const RunRecord& run, std::string_view fi
 }
 
 void ListOnce(std::span<const std::uint8_t> event_file, std::string_view home_dir,
-              std::string_view file_name, OutputKind kind, RunRecord* run) {
+              std::string_view file_name, OutputKind kind, RunRecord* run,
+              const memory_platform::InjectedFault& fault = {},
+              const memory_platform::InjectedBreak& break_at = {}) {
   // On a file the event file comes in short reads, on a device in whole
   // blocks: the read-ahead must give the same records either way.
   const bool short_reads = kind == OutputKind::kFile;
-  memory_platform::RunUntilExit({event_file, file_name, home_dir, kind, short_reads}, RunProgram,
-                                run);
+  memory_platform::RunUntilExit(
+      {event_file, file_name, home_dir, kind, short_reads, fault, break_at}, RunProgram, run);
   // The program's state lives in globals for the whole process: the output
   // target, HomeDir and the record buffer are set by the flow before each
   // use, the buffer's kind when standard output is bound. Only the
@@ -156,6 +163,106 @@ void ListOnce(std::span<const std::uint8_t> event_file, std::string_view home_di
   // hand-over must find nothing.
   HandOverPendingOutput();
   memory_platform::StopRecording();
+}
+
+// What the last bytes of an input ask of the faulted run.
+struct Injections {
+  OutputKind kind = OutputKind::kFile;
+  memory_platform::InjectedFault fault;
+  memory_platform::InjectedBreak break_at;
+};
+constexpr std::size_t kInjectionBytes = 5;
+
+memory_platform::Call CallOf(std::uint8_t choice) {
+  constexpr auto kCalls = static_cast<std::uint8_t>(memory_platform::Call::kNone);
+  return choice % 8 < kCalls ? static_cast<memory_platform::Call>(choice % 8)
+                             : memory_platform::Call::kNone;
+}
+
+// Byte 0: the failing call (bits 0 to 2; 6 and 7 are none), how it fails
+// (bits 3 and 4: 1 cut short by a signal, 2 a short write, else a code),
+// the kind of standard output (bit 5), a break (bit 6) and whether it cuts
+// its call short (bit 7). Byte 1: which call of its kind fails, from 1.
+// Byte 2: the code, or the bytes a short write takes. Byte 3: the call the
+// break comes in (as byte 0's bits 0 to 2). Byte 4: which call of its
+// kind, from 1.
+Injections InjectionsOf(std::span<const std::uint8_t, kInjectionBytes> bytes) {
+  using memory_platform::Call;
+  using memory_platform::Failure;
+  Injections injections;
+  injections.kind = (bytes[0] & 0x20) != 0 ? OutputKind::kCharacterDevice : OutputKind::kFile;
+  memory_platform::InjectedFault& fault = injections.fault;
+  fault.call = CallOf(bytes[0]);
+  fault.nth = 1 + std::size_t{bytes[1]};
+  switch (bytes[0] >> 3 & 3) {
+    case 1: fault.failure = Failure::kInterrupted; break;
+    case 2: fault.failure = Failure::kShortWrite; break;
+    default: fault.failure = Failure::kCode; break;
+  }
+  // A close is never asked again, and only a write moves part of its bytes.
+  if ((fault.failure == Failure::kInterrupted && fault.call == Call::kClose) ||
+      (fault.failure == Failure::kShortWrite && fault.call != Call::kWrite)) {
+    fault.failure = Failure::kCode;
+  }
+  fault.code = bytes[2] == 0 ? 1 : bytes[2];
+  fault.taken = bytes[2];
+  if ((bytes[0] & 0x40) != 0) {
+    injections.break_at.call = CallOf(bytes[3]);
+    injections.break_at.nth = 1 + std::size_t{bytes[4]};
+    injections.break_at.cuts_short = (bytes[0] & 0x80) != 0;
+  }
+  return injections;
+}
+
+std::string Described(const Injections& injections) {
+  constexpr const char* kNames[] = {"bind", "open", "read", "size query", "close", "write", "none"};
+  const auto& fault = injections.fault;
+  const auto& break_at = injections.break_at;
+  std::string text =
+      std::string(kNames[static_cast<int>(fault.call)]) + " " + std::to_string(fault.nth) + " ";
+  switch (fault.failure) {
+    case memory_platform::Failure::kCode: text += "fails with " + std::to_string(fault.code); break;
+    case memory_platform::Failure::kInterrupted: text += "is interrupted"; break;
+    case memory_platform::Failure::kShortWrite:
+      text += "takes " + std::to_string(fault.taken) + " bytes";
+      break;
+  }
+  text += ", a break in " + std::string(kNames[static_cast<int>(break_at.call)]) + " " +
+          std::to_string(break_at.nth) + (break_at.cuts_short ? " cutting it short" : "");
+  return text;
+}
+
+// The run that meets the injections, checked against the same run without
+// them, which is itself checked against the model first.
+void CheckFaultedRun(std::span<const std::uint8_t> event_file, Injections injections) {
+  constexpr std::string_view kFileName = "events.ra";
+  const Listing expected = expected_output::ExpectListing(event_file);
+  RunRecord clean_run;
+  ListOnce(event_file, "", kFileName, injections.kind, &clean_run);
+  CheckRun(expected, clean_run, kFileName, injections.kind);
+  const faulted_run::CleanRun clean{expected, injections.kind, clean_run.calls, event_file.size()};
+  if (!faulted_run::TakesABreakWith(clean, injections.fault)) injections.break_at = {};
+
+  const faulted_run::Expected outcome =
+      faulted_run::Expect(clean, injections.fault, injections.break_at);
+  RunRecord run;
+  ListOnce(event_file, "", kFileName, injections.kind, &run, injections.fault, injections.break_at);
+  const std::string what = Described(injections) + ": ";
+  if (run.exit_status != outcome.status) {
+    FailRun(injections.kind, what + "exit status " + std::to_string(run.exit_status) +
+                                 ", expected " + std::to_string(outcome.status));
+  }
+  if (run.standard_output != outcome.output) {
+    FailRun(injections.kind, what + "handed over " + Quoted(run.standard_output) + ", expected " +
+                                 Quoted(outcome.output));
+  }
+  if (run.screen != expected_output::kBanner) {
+    FailRun(injections.kind, what + "the screen showed " + Quoted(run.screen));
+  }
+  if (run.bytes_after_exit != 0) {
+    FailRun(injections.kind,
+            what + std::to_string(run.bytes_after_exit) + " bytes still pending after the exit");
+  }
 }
 
 }  // namespace
@@ -181,6 +288,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (on_file.standard_output != on_device.standard_output) {
     Fail("the listing on a file and on a character device differ: " +
          Quoted(on_file.standard_output) + " and " + Quoted(on_device.standard_output));
+  }
+
+  if (size >= kInjectionBytes) {
+    CheckFaultedRun(event_file.first(size - kInjectionBytes),
+                    InjectionsOf(event_file.last<kInjectionBytes>()));
   }
   return 0;
 }

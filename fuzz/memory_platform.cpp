@@ -18,7 +18,9 @@
 
 namespace {
 
+using memory_platform::Call;
 using memory_platform::Fail;
+using memory_platform::Failure;
 using memory_platform::OutputKind;
 using memory_platform::RunRecord;
 using memory_platform::RunSetup;
@@ -46,7 +48,10 @@ RunSetup setup;
 RunRecord* record = nullptr;
 bool started = false;
 bool output_bound = false;
+bool binding_failed = false;  // standard output is there, but could not be asked about
 bool file_open = false;
+bool break_requested = false;
+std::size_t calls_seen[static_cast<std::size_t>(Call::kNone)] = {};
 
 RunRecord& Recording(const char* call) {
   if (record != nullptr) return *record;
@@ -70,6 +75,36 @@ void RequireOpen(platform::NativeFile file, const char* call) {
   std::abort();
 }
 
+// What this call of `call` meets, once it has been counted and traced.
+struct Injection {
+  bool fails = false;      // the fault applies to it
+  bool cut_short = false;  // the break comes and cuts it short
+};
+
+Injection Inject(Call call, std::size_t size = 0) {
+  RunRecord& run = *record;
+  const std::size_t nth = ++calls_seen[static_cast<std::size_t>(call)];
+  if (run.exit_status == -1) run.calls.push_back({call, read_position, size});
+  Injection injection;
+  injection.fails = setup.fault.call == call && setup.fault.nth == nth;
+  if (setup.break_at.call == call && setup.break_at.nth == nth) {
+    // The break is recorded by its handler, which runs during the call.
+    break_requested = true;
+    injection.cut_short = setup.break_at.cuts_short;
+  }
+  return injection;
+}
+
+platform::os::CallResult Interrupted() {
+  return {.code = memory_platform::kInterruptedCode, .interrupted = true};
+}
+
+// The injected fault's answer, for a call other than a short write.
+platform::os::CallResult Failed() {
+  if (setup.fault.failure == Failure::kInterrupted) return Interrupted();
+  return {.code = setup.fault.code};
+}
+
 }  // namespace
 
 namespace memory_platform {
@@ -80,7 +115,10 @@ void RunUntilExit(const RunSetup& run_setup, void (*program)(), RunRecord* run_r
   *record = RunRecord{};
   started = false;
   output_bound = false;
+  binding_failed = false;
   file_open = false;
+  break_requested = false;
+  for (std::size_t& seen : calls_seen) seen = 0;
   // Nothing here changes after setjmp, so nothing needs to be volatile.
   // The program is built without exceptions; the jump is how it ends here.
   if (setjmp(exit_point) == 0) {  // NOLINT(cert-err52-cpp)
@@ -107,7 +145,7 @@ void StartProcess() {
   started = true;
 }
 
-bool BreakRequested() { return false; }
+bool BreakRequested() { return break_requested; }
 
 void EndProcess(int status) {
   RunRecord& run = Recording("EndProcess");
@@ -139,6 +177,11 @@ std::span<char> ReadAheadBlock() { return read_ahead_block; }
 
 CallResult QueryStandardOutput(bool* is_character_device) {
   RequireStarted("QueryStandardOutput");
+  const Injection injection = Inject(Call::kBindStandardOutput);
+  // Standard output is there all the same, and a report may go to it.
+  binding_failed = injection.cut_short || injection.fails;
+  if (injection.cut_short) return Interrupted();
+  if (injection.fails) return Failed();
   *is_character_device = setup.output == OutputKind::kCharacterDevice;
   output_bound = true;
   return {};
@@ -146,24 +189,35 @@ CallResult QueryStandardOutput(bool* is_character_device) {
 
 CallResult WriteSome(const char* bytes, std::size_t size, bool to_character_device) {
   RunRecord& run = Recording("WriteSome");
-  if (!output_bound) Fail("standard output written before it was bound");
+  // A binding that failed leaves the kind as the last run found it.
+  if (!output_bound && !binding_failed) Fail("standard output written before it was bound");
   if (size == 0) Fail("an empty hand-over to standard output");
-  if (to_character_device != (setup.output == OutputKind::kCharacterDevice)) {
+  if (output_bound && to_character_device != (setup.output == OutputKind::kCharacterDevice)) {
     Fail("a write for the wrong kind of standard output");
   }
   if (run.exit_status != -1) {
     run.bytes_after_exit += size;
     return {.count = size};
   }
-  run.standard_output.append(bytes, size);
-  run.hand_overs.push_back(size);
-  return {.count = size};
+  const Injection injection = Inject(Call::kWrite, size);
+  if (injection.cut_short) return Interrupted();
+  std::size_t taken = size;
+  if (injection.fails) {
+    if (setup.fault.failure != Failure::kShortWrite) return Failed();
+    taken = setup.fault.taken % size;
+  }
+  run.standard_output.append(bytes, taken);
+  run.hand_overs.push_back(taken);
+  return {.count = taken};
 }
 
 CallResult OpenToRead(const char* path, NativeFile* file) {
   RequireStarted("OpenToRead");
   record->open_names.emplace_back(path);
   if (file_open) Fail("the event file opened while it was open");
+  const Injection injection = Inject(Call::kOpen);
+  if (injection.cut_short) return Interrupted();
+  if (injection.fails) return Failed();
   if (path != setup.file_name) return {.code = kIoFileNotFound};
   *file = kOpenFile;
   file_open = true;
@@ -175,6 +229,9 @@ CallResult OpenToRead(const char* path, NativeFile* file) {
 CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity) {
   RequireOpen(file, "ReadSome");
   if (capacity == 0) Fail("a read of nothing");
+  const Injection injection = Inject(Call::kRead);
+  if (injection.cut_short) return Interrupted();
+  if (injection.fails) return Failed();
   // With short reads on, each read brings from 1 to 64 bytes, chosen by
   // the bytes of the file, as a pipe or a slow device might; records then
   // straddle the reads in every way the input can arrange.
@@ -192,6 +249,9 @@ CallResult ReadSome(NativeFile file, char* bytes, std::size_t capacity) {
 
 CallResult QuerySize(NativeFile file, std::uint64_t* size) {
   RequireOpen(file, "QuerySize");
+  const Injection injection = Inject(Call::kQuerySize);
+  if (injection.cut_short) return Interrupted();
+  if (injection.fails) return Failed();
   *size = setup.event_file.size();
   return {};
 }
@@ -200,6 +260,9 @@ IoCode Close(NativeFile file) {
   RequireOpen(file, "Close");
   file_open = false;
   ++record->closes;
+  // Never made again, so never cut short: a break during it is only
+  // recorded.
+  if (Inject(Call::kClose).fails) return setup.fault.code;
   return kIoOk;
 }
 

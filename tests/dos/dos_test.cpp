@@ -515,6 +515,43 @@ void CheckOutputAndReport(const Outcome& run, std::string_view prefix, std::stri
         line.View());
 }
 
+// The listing of a schedule of `copies` examples, whole: the example's
+// heading and rule, and its rows `copies` times. It is larger than a run's
+// output buffer, so OUT.TXT in the case's directory is read a block at a
+// time.
+void CheckExampleListedTimes(unsigned copies) {
+  const std::string_view head = ListingHead();
+  const std::string_view listing = ExampleListing();
+  const std::string_view rows(listing.data() + head.size(), listing.size() - head.size());
+  const std::uint32_t row_bytes = rows.size();
+  const std::uint32_t expected_size = head.size() + copies * row_bytes;
+  Text path = CaseDirectory();
+  path.Add("\\OUT.TXT");
+  bool failed = false;
+  const std::uint16_t handle = DosCall(0x3D00, 0, 0, path.Path(), &failed);
+  Check(!failed, "the listing cannot be opened");
+  if (failed) return;
+  std::uint32_t size = 0;
+  std::uint32_t first_difference = 0xFFFFFFFF;
+  char block[512];
+  for (;;) {
+    const std::uint16_t count = DosCall(0x3F00, handle, sizeof block, block, &failed);
+    if (failed || count == 0) break;
+    for (std::uint16_t i = 0; i < count; ++i, ++size) {
+      if (first_difference != 0xFFFFFFFF || size >= expected_size) continue;
+      const char expected =
+          size < head.size() ? head[size] : rows[(size - head.size()) % rows.size()];
+      if (block[i] != expected) first_difference = size;
+    }
+  }
+  DosCall(0x3E00, handle, 0, nullptr);
+  CheckNumber(size, expected_size, "the listing's size");
+  Text line;
+  line.Add("the listing is not the example's rows ").AddNumber(copies);
+  line.Add(" times: it differs from byte ").AddNumber(first_difference);
+  Check(first_difference == 0xFFFFFFFF, line.View());
+}
+
 // ---------------------------------------------------------------- the screen
 
 constexpr std::uint16_t kColourText = 0xB800;
@@ -850,6 +887,20 @@ void FailedCallCases() {
         directory,
         {.fault = Fault::kDosError, .fault_function = 0x42, .fault_at = 3, .fault_value = 6});
     CheckRun(run, 0);
+  }
+  {
+    // The same in a file of three blocks, where a put-back that was kept
+    // once it had been made would move the pointer back again before the
+    // third block's read, which would then read the second block twice.
+    // The end still comes at the size, so only the rows show it.
+    constexpr unsigned kCopies = 160;  // 1120 records, 21280 bytes
+    const Text directory =
+        StartCase("the seek back after the size fails, three blocks", ExampleSchedule(), kCopies);
+    const Outcome& run = RunInDirectory(
+        directory,
+        {.fault = Fault::kDosError, .fault_function = 0x42, .fault_at = 3, .fault_value = 6});
+    CheckRun(run, 0);
+    CheckExampleListedTimes(kCopies);
   }
 }
 

@@ -5,7 +5,8 @@
 # unstripped binary, a wrong listing, or anything left behind.
 # A package for another CPU is installed into a root that has its
 # architecture added, and its programs run under the emulator.
-#   -DDEB= -DARCHITECTURE= -DVERSION= -DSOURCE_DIR= -DWORK_DIR=
+#   -DDEB= -DARCHITECTURE= -DC_LIBRARY= (the Debian package of the C library
+#   it was made against) -DVERSION= -DSOURCE_DIR= -DWORK_DIR=
 #   [-DEMULATOR= (its words separated by spaces)]
 cmake_minimum_required(VERSION 3.25)
 set(root "${WORK_DIR}/root")
@@ -99,21 +100,28 @@ foreach(required usr/bin/quorvel usr/share/man/man1/quorvel.1.gz usr/share/doc/q
 endforeach()
 message(STATUS "the package holds: ${files}")
 
-# Installed for real. The package's one dependency is met by this
-# machine's own C library of the package's architecture (libc6:i386, say,
-# installed as a foreign one), entered into the throw-away database as it
-# is here: so Depends is checked against the libc6 the programs were built
-# on.
+# Installed for real. The package's one dependency is met by the C
+# library it was made against, C_LIBRARY: this machine's own of the
+# package's architecture (libc6:i386, say, installed as a foreign one),
+# entered into the throw-away database as it is here, or the
+# cross-compiler's copy of it (libc6-armel-cross), entered as the libc6 of
+# the package's architecture, of that copy's version. So Depends is
+# checked against the libc6 the programs were built on.
 run(dpkg --print-architecture OUTPUT_VARIABLE native_architecture)
 string(STRIP "${native_architecture}" native_architecture)
 if(NOT ARCHITECTURE STREQUAL native_architecture)
   run(${dpkg} --add-architecture "${ARCHITECTURE}")
 endif()
-run(dpkg-query --status "libc6:${ARCHITECTURE}" OUTPUT_VARIABLE libc6_status)
+run(dpkg-query --status "${C_LIBRARY}" OUTPUT_VARIABLE libc6_status)
+if(NOT C_LIBRARY MATCHES "^libc6:")
+  string(REGEX REPLACE "(^|\n)Package: [^\n]+" "\\1Package: libc6" libc6_status "${libc6_status}")
+  string(REGEX REPLACE "\nArchitecture: [^\n]+" "\nArchitecture: ${ARCHITECTURE}" libc6_status
+         "${libc6_status}")
+  string(REGEX REPLACE "\nMulti-Arch: [^\n]+" "\nMulti-Arch: same" libc6_status "${libc6_status}")
+  string(REGEX REPLACE "\nProvides: [^\n]+" "" libc6_status "${libc6_status}")
+endif()
 file(WRITE "${root}/var/lib/dpkg/status" "${libc6_status}")
-run(dpkg-query --show "--showformat=\${binary:Package}" "libc6:${ARCHITECTURE}"
-    OUTPUT_VARIABLE libc6_name)
-file(TOUCH "${root}/var/lib/dpkg/info/${libc6_name}.list")
+file(TOUCH "${root}/var/lib/dpkg/info/libc6:${ARCHITECTURE}.list")
 run(${dpkg} --install "${DEB}")
 run(dpkg-query "--admindir=${root}/var/lib/dpkg" --show "--showformat=\${db:Status-Abbrev}" quorvel
     OUTPUT_VARIABLE installed)

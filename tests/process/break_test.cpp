@@ -8,8 +8,11 @@
 
 #include <string>
 
+#include "model/expected_output.h"
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
+#include "support/injected_faults.h"
+#include "support/pseudo_terminal.h"
 #include "support/quorvel_fixture.h"
 #include "support/scratch_files.h"
 
@@ -122,6 +125,40 @@ TEST_F(BreakTest, CtrlCEndsARunBlockedOnOutput) {
   EXPECT_LT(piped.size(), clean.out.size());
   EXPECT_EQ(piped.size() % 128, 0u);
   EXPECT_EQ(piped, clean.out.substr(0, piped.size()));
+}
+
+// On a terminal each write operation (a line, a cell of a row) is handed
+// over as it ends, and a break ends the run after the operation it came in:
+// the cells after it never reach the terminal. Ctrl-C's signal comes just
+// as each write in turn comes back, from the fault injector, so that the
+// break falls between two cells of a row as surely as between two rows.
+using TerminalBreakTest = QuorvelTest;
+
+TEST_F(TerminalBreakTest, CtrlCAfterAnyWriteEndsTheRunAfterThatOperation) {
+  WriteScratchFile("events.ra", kTwoRecords);
+  const expected_output::Listing listing = expected_output::ExpectListing(kTwoRecords);
+  const std::string whole = expected_output::StandardOutput(listing);
+  const std::vector<expected_output::HandOver> writes =
+      expected_output::HandOvers(listing, expected_output::OutputKind::kCharacterDevice);
+  ASSERT_GT(writes.size(), 2u + 2u);  // the two lines, and cells of each row
+  for (std::size_t write = 0; write < writes.size(); ++write) {
+    SCOPED_TRACE("Ctrl-C after write " + std::to_string(write + 1) + " of " +
+                 std::to_string(writes.size()));
+    Pty pty = OpenRawPty();
+    ASSERT_NE(pty.master, -1);
+    // No controlling terminal, so no screen: the writes are all standard
+    // output's, and the injector's count is theirs.
+    ChildOptions options =
+        Injected(Options(), {FaultSetting(fault_injection::kWrite, static_cast<long>(write + 1),
+                                          fault_injection::kBreakAfter)});
+    options.stdout_fd = pty.slave;
+    const QuorvelRun run = Run(options);
+    EXPECT_TRUE(run.result.exited) << "killed by signal " << run.result.signal;
+    EXPECT_EQ(run.result.exit_status, 255);
+    EXPECT_EQ(ReadAvailable(pty.master),
+              whole.substr(0, writes[write].offset + writes[write].size));
+    ClosePty(pty);
+  }
 }
 
 }  // namespace

@@ -30,14 +30,19 @@ inline constexpr const char* kCallNames[kCallCount] = {
     "fchown", "fchmod", "flistxattr", "fgetxattr", "fsetxattr", "fremovexattr"};
 
 // QUORVEL_FAULT=CALL:N:WHAT acts on the Nth call (counting from 1) of
-// CALL. WHAT is an error number, which the call fails with, or one of the
-// short counts below. Every other call goes through unchanged.
+// CALL. WHAT is an error number, which the call fails with, one of the
+// short counts below, or the break. Every other call goes through
+// unchanged.
 inline constexpr char kFaultVariable[] = "QUORVEL_FAULT";
 inline constexpr char kFaultFieldSeparator = ':';
 // A read or write of more than one byte moves only half the bytes asked
 // for (rounded down), or a single byte.
 inline constexpr char kHalfCount[] = "short";
 inline constexpr char kOneByte[] = "one";
+// A read or write goes through whole, and then the process is sent SIGINT,
+// as by a Ctrl-C typed just as the call came back: the break lands between
+// that call and the next, at a moment no timing could choose.
+inline constexpr char kBreakAfter[] = "break";
 
 // QUORVEL_TRACE=PATH writes one line per call to PATH when the program ends
 // (through _exit or exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes

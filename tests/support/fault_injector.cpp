@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,7 +44,7 @@ using fault_injection::kRead;
 using fault_injection::kRename;
 using fault_injection::kWrite;
 
-enum class Action { kPass, kFail, kHalfCount, kOneByte };
+enum class Action { kPass, kFail, kHalfCount, kOneByte, kBreakAfter };
 
 struct Fault {
   int call = -1;
@@ -73,6 +74,8 @@ Fault ParseFault() {
     fault.action = Action::kHalfCount;
   } else if (strcmp(what, fault_injection::kOneByte) == 0) {
     fault.action = Action::kOneByte;
+  } else if (strcmp(what, fault_injection::kBreakAfter) == 0) {
+    fault.action = Action::kBreakAfter;
   } else {
     fault.action = Action::kFail;
     fault.error = static_cast<int>(strtol(what, nullptr, 10));
@@ -99,6 +102,18 @@ std::size_t CountFor(Action action, std::size_t size) {
   if (action == Action::kHalfCount) return size / 2;
   if (action == Action::kOneByte) return 1;
   return size;
+}
+
+// Returns `result` of a call that has come back, after sending SIGINT when
+// that is what was asked for it. A signal a process sends itself is
+// handled before kill() returns, so the program sees the break as soon as
+// the call is back.
+ssize_t BreakAfter(Action action, ssize_t result) {
+  if (action != Action::kBreakAfter) return result;
+  const int error = errno;
+  (void)kill(getpid(), SIGINT);
+  errno = error;
+  return result;
 }
 
 // Enough for the runs of the tests; calls past it are counted but not traced.
@@ -179,7 +194,8 @@ int OpenWith(OpenFunction* next, const char* path, int flags, mode_t mode) {
     case Action::kFail: return static_cast<int>(Trace(kOpen, -1, 0, -1, path));
     case Action::kPass:
     case Action::kHalfCount:
-    case Action::kOneByte: break;
+    case Action::kOneByte:
+    case Action::kBreakAfter: break;
   }
   return static_cast<int>(Trace(kOpen, -1, 0, next(path, flags, mode), path));
 }
@@ -229,7 +245,9 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   const Action action = Decide(kRead);
   const auto asked = static_cast<long long>(size);
   if (action == Action::kFail) return static_cast<ssize_t>(Trace(kRead, fd, asked, -1));
-  return static_cast<ssize_t>(Trace(kRead, fd, asked, next(fd, buffer, CountFor(action, size))));
+  const auto result =
+      static_cast<ssize_t>(Trace(kRead, fd, asked, next(fd, buffer, CountFor(action, size))));
+  return BreakAfter(action, result);
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
@@ -237,7 +255,9 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   const Action action = Decide(kWrite);
   const auto asked = static_cast<long long>(size);
   if (action == Action::kFail) return static_cast<ssize_t>(Trace(kWrite, fd, asked, -1));
-  return static_cast<ssize_t>(Trace(kWrite, fd, asked, next(fd, buffer, CountFor(action, size))));
+  const auto result =
+      static_cast<ssize_t>(Trace(kWrite, fd, asked, next(fd, buffer, CountFor(action, size))));
+  return BreakAfter(action, result);
 }
 
 extern "C" int fstat(int fd, struct stat* status) noexcept {

@@ -16,8 +16,8 @@ namespace quorvel_test {
 ChildOptions Injected(ChildOptions options, const std::vector<std::string>& settings);
 
 // The setting that acts on the `nth` call (counting from 1) of `call`:
-// `what` is fault_injection::kHalfCount or kOneByte, or the error number
-// the call fails with.
+// `what` is fault_injection::kHalfCount, kOneByte or kBreakAfter, or the
+// error number the call fails with.
 std::string FaultSetting(fault_injection::Call call, long nth, std::string_view what);
 std::string FaultSetting(fault_injection::Call call, long nth, int error);
 // The setting that asks for the trace of every call at `path`.

@@ -149,5 +149,23 @@ TEST_F(ListingTest, AFileWithTheReadOnlyAttributeLists) {
   EXPECT_EQ(run.out, Listing({kRowA}));
 }
 
+// The event file a named pipe, whose writer goes away after the records:
+// the pipe's end is the end of the input, as a file's is, and a listing
+// that has no size to reach ends there with 100, not with the broken pipe.
+TEST_F(ListingTest, ANamedPipeEndsWhenItsWriterHasGone) {
+  EventPipe pipe;
+  ASSERT_TRUE(pipe.Made()) << GetLastError();
+  RunOptions options = WithEnvironment({"RA=" + pipe.Home()});
+  options.while_running = [&](HANDLE /*program*/, ULONGLONG deadline) {
+    EXPECT_TRUE(pipe.Connect(deadline)) << "the program did not open the pipe";
+    EXPECT_TRUE(pipe.Write(kTwoRecords, deadline));
+    pipe.Close();
+  };
+  const RunResult run = Run(options);
+  EXPECT_EQ(run.status, 100u);
+  EXPECT_EQ(run.out, Listing({kTwoRows[0], kTwoRows[1]}) + kShortReadReport);
+  EXPECT_EQ(run.err, "");
+}
+
 }  // namespace
 }  // namespace quorvel_test

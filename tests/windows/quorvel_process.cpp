@@ -2,6 +2,7 @@
 #include "windows/quorvel_process.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quorvel_test {
 
@@ -146,6 +147,67 @@ FileState StateOf(const std::string& path) {
   return state;
 }
 
+namespace {
+
+// A name of the pipe namespace that no other pipe of this machine has.
+std::string NewPipeHome() {
+  static unsigned made = 0;
+  return "\\\\.\\pipe\\quorvel-events-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++made);
+}
+
+}  // namespace
+
+EventPipe::EventPipe() : home_(NewPipeHome()) {
+  // Both ways, though the program only reads it; a pipe of bytes whose
+  // calls wait (PIPE_TYPE_BYTE, PIPE_READMODE_BYTE and PIPE_WAIT, all 0),
+  // for this machine alone.
+  pipe_ =
+      CreateNamedPipeA((home_ + "\\events.ra").c_str(),
+                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                       PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr);
+  done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+bool EventPipe::Finish(ULONGLONG deadline) {
+  const ULONGLONG now = GetTickCount64();
+  const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+  DWORD count = 0;
+  if (WaitForSingleObject(done_, left) == WAIT_OBJECT_0) {
+    return GetOverlappedResult(pipe_, &overlapped_, &count, FALSE) != 0;
+  }
+  // The call must not outlive what it was given: it is over once cancelled.
+  CancelIo(pipe_);
+  GetOverlappedResult(pipe_, &overlapped_, &count, TRUE);
+  return false;
+}
+
+bool EventPipe::Connect(ULONGLONG deadline) {
+  overlapped_ = {};
+  overlapped_.hEvent = done_;
+  ResetEvent(done_);
+  if (ConnectNamedPipe(pipe_, &overlapped_)) return true;
+  if (GetLastError() == ERROR_PIPE_CONNECTED) return true;
+  return GetLastError() == ERROR_IO_PENDING && Finish(deadline);
+}
+
+bool EventPipe::Write(const std::string& records, ULONGLONG deadline) {
+  overlapped_ = {};
+  overlapped_.hEvent = done_;
+  ResetEvent(done_);
+  if (WriteFile(pipe_, records.data(), static_cast<DWORD>(records.size()), nullptr, &overlapped_)) {
+    return true;
+  }
+  return GetLastError() == ERROR_IO_PENDING && Finish(deadline);
+}
+
+void EventPipe::Close() {
+  if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  pipe_ = INVALID_HANDLE_VALUE;
+  if (done_ != nullptr) CloseHandle(done_);
+  done_ = nullptr;
+}
+
 void QuorvelProcessTest::SetUp() {
   char temporary[MAX_PATH + 1];
   ASSERT_NE(GetTempPathA(sizeof temporary, temporary), 0u);
@@ -239,6 +301,7 @@ RunResult QuorvelProcessTest::Run(const RunOptions& options) const {
   // Wine's fault at a process's end (the process ends with SIGSEGV when
   // another of its threads is in a call to the Wine server).
   const ULONGLONG deadline = GetTickCount64() + kRunBoundMilliseconds;
+  if (options.while_running) options.while_running(child.handle, deadline);
   std::string piped;
   if (options.output == Output::kPipe) ReadPipeUntil(pipe_reader.handle, deadline, &piped);
   const ULONGLONG now = GetTickCount64();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,11 @@ struct RunOptions {
   Output output = Output::kFile;
   std::string program = QUORVEL_BINARY;  // the program to run
   std::string input;                     // a file for standard input; NUL when empty
+  // What the test does on its one thread once the program has started and
+  // before its end is waited for, given the program's process and the
+  // run's deadline (of GetTickCount64), which it must keep to: to serve a
+  // pipe, say.
+  std::function<void(HANDLE program, ULONGLONG deadline)> while_running;
 };
 
 // Options for a run with `environment` and nothing else changed.
@@ -59,6 +65,38 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 FileState StateOf(const std::string& path);
+
+// The event file as a named pipe that the test serves while the program
+// runs (RunOptions::while_running): RA=Home() leads the program to it. The
+// program opens it as a client, for reading and writing; the test writes
+// records into it and then closes it, as a writer that has gone. Every wait
+// keeps to the run's deadline.
+class EventPipe {
+ public:
+  EventPipe();
+  EventPipe(const EventPipe&) = delete;
+  EventPipe& operator=(const EventPipe&) = delete;
+  ~EventPipe() { Close(); }
+
+  // Made when the object is; false if it could not be.
+  bool Made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  std::string Home() const { return home_; }
+  // Waits until the program has opened it.
+  bool Connect(ULONGLONG deadline);
+  // Writes `records` into it, which the program can then read.
+  bool Write(const std::string& records, ULONGLONG deadline);
+  // The writer goes away: the program's read after what was written finds
+  // the pipe broken.
+  void Close();
+
+ private:
+  bool Finish(ULONGLONG deadline);
+
+  std::string home_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  HANDLE done_ = nullptr;
+  OVERLAPPED overlapped_ = {};
+};
 
 class QuorvelProcessTest : public ::testing::Test {
  protected:

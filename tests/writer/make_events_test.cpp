@@ -1336,7 +1336,7 @@ TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
   EXPECT_EQ(run.err, err);
   EXPECT_EQ(run.out, "");
   // A handful exactly: each is shown, and there is no rest to count.
-  const ToolRun five = Run({}, schedule.substr(0, 5 * 14));
+  const ToolRun five = Run({}, schedule.substr(0, std::size_t{5} * 14));
   EXPECT_EQ(five.status, 2);
   EXPECT_EQ(five.err, err.substr(0, err.find(kName + "24995")) + kName + "nothing written\n");
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-char* PutBytes(char* out, const char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) *out++ = bytes[i];
+// The `size` bytes of `text` from `at`.
+char* PutBytes(char* out, std::string_view text, std::size_t at, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) *out++ = text[at + i];
   return out;
 }
 
@@ -51,7 +52,7 @@ char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
     at += sequence;
   }
   if (plain) {
-    return PutBytes(out, text.data(), shown);
+    return PutBytes(out, text, 0, shown);
   }
   *out++ = '"';
   bool open = true;
@@ -65,7 +66,7 @@ char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
     }
     if (!open) *out++ = '"';
     open = true;
-    out = PutBytes(out, text.data() + at, sequence);
+    out = PutBytes(out, text, at, sequence);
     at += sequence;
   }
   if (open) *out++ = '"';
@@ -100,7 +101,7 @@ std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
   constexpr std::string_view kStatusCells[] = {" DEL", " ENA", " DIS"};
   for (const char c : std::string_view("  #")) *out++ = c;
   if (record.Status < 3) {
-    out = PutBytes(out, kStatusCells[record.Status].data(), kStatusCells[record.Status].size());
+    out = PutBytes(out, kStatusCells[record.Status], 0, kStatusCells[record.Status].size());
   }
   *out++ = ' ';
   constexpr char kDayLetters[] = "SMTWTFS";

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "writer/form/begins_with.h"
 #include "writer/run/say.h"
 
 const char kUsage[] =
@@ -71,10 +72,6 @@ void Refuse(std::string_view what, std::string_view name = {}, std::string_view 
   Put(&message, kName);
   Put(&message, " --help)");
   EndMessage(&message);
-}
-
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
 }
 
 enum class OutputOption {

@@ -3,6 +3,7 @@
 #include "writer/run/dump_events.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "events/event_record.h"
 #include "writer/form/dump_line.h"
@@ -63,9 +64,7 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
     const std::size_t whole = got / kEventRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
       EventRecord record;
-      const char* const bytes = records + i * kEventRecordSize;
-      auto* const into = reinterpret_cast<char*>(&record);
-      for (std::size_t b = 0; b < kEventRecordSize; ++b) into[b] = bytes[b];
+      std::memcpy(&record, records + i * kEventRecordSize, kEventRecordSize);
       size += FormatScheduleLine(record, lines + size);
     }
     if (!WriteLines(size)) return Dump::kWriteFailed;

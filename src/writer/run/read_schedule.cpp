@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "events/event_record.h"
+#include "writer/form/begins_with.h"
 #include "writer/form/schedule_line.h"
 #include "writer/run/say.h"
 
@@ -66,10 +67,6 @@ bool TakeLine(Reading* reading, std::string_view line) {
     case ScheduleLineKind::kError: WrongLine(reading, parsed.error); break;
   }
   return true;
-}
-
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
 }
 
 // Editors that save UTF-8 may put a byte-order mark first, which is no part

@@ -27,8 +27,8 @@ void Put(Message* message, std::string_view text) {
     MakeRoom(message, text.size() < kMessageCapacity ? text.size() : kMessageCapacity);
     const std::size_t room = kMessageCapacity - message->text.size;
     const std::size_t piece = text.size() < room ? text.size() : room;
-    AppendText(&message->text, {text.data(), piece});
-    text = {text.data() + piece, text.size() - piece};
+    AppendText(&message->text, text.substr(0, piece));
+    text.remove_prefix(piece);
   }
 }
 

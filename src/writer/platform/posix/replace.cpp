@@ -152,12 +152,13 @@ bool CopyAttributes(int old_fd, int new_fd, ReplaceFailure* failure) {
   AttributeValue value;
   AttributeValue new_value;
   bool copied = false;
+  value.bytes = static_cast<char*>(malloc(XATTR_SIZE_MAX));
+  new_value.bytes = static_cast<char*>(malloc(XATTR_SIZE_MAX));
   if (!ListAttributes(old_fd, &old_list)) {
     Fail(failure, ReplaceStep::kListOldAttributes);
   } else if (!ListAttributes(new_fd, &new_list)) {
     Fail(failure, ReplaceStep::kListNewAttributes);
-  } else if ((value.bytes = static_cast<char*>(malloc(XATTR_SIZE_MAX))) == nullptr ||
-             (new_value.bytes = static_cast<char*>(malloc(XATTR_SIZE_MAX))) == nullptr) {
+  } else if (value.bytes == nullptr || new_value.bytes == nullptr) {
     Fail(failure, ReplaceStep::kReadOldAttribute, ENOMEM);
   } else {
     copied = CopyAttributesOf(old_fd, new_fd, old_list, new_list, &value, &new_value, failure);
