@@ -42,6 +42,16 @@ file(WRITE "${native}/CUT.TXT" "1 06:30 1 0x3E 0 21.12.26\n2 07:00 2 0x41 1 22.1
 execute_process(COMMAND "${WRITER}" -o CUT.RA CUT.TXT WORKING_DIRECTORY "${native}")
 file(APPEND "${native}/CUT.RA" "1 09:00")
 file(COPY_FILE "${native}/CUT.RA" "${drive}/CUT.RA")
+# More records than memory holds for standard output: the example's
+# lines, 250 times.
+file(STRINGS "${SOURCE_DIR}/examples/schedule.txt" event_lines REGEX "^[0-9]")
+string(JOIN "\n" event_block ${event_lines})
+set(text "")
+foreach(i RANGE 1 250)
+  string(APPEND text "${event_block}\n")
+endforeach()
+file(WRITE "${drive}/BIG.TXT" "${text}")
+file(WRITE "${native}/BIG.TXT" "${text}")
 
 # The batch file: one line a case.
 set(batch "")
@@ -51,7 +61,8 @@ function(dos_case name fault input)
     set(fault "0 0 0 0")
   endif()
   list(JOIN ARGN " " arguments)
-  set(batch "${batch}D:\\MKTEST ${name} ${fault} ${input} ${arguments}\r\n" PARENT_SCOPE)
+  set(batch "${batch}D:\\MKTEST ${name} ${fault} ${input} D:\\MKEVENTS.COM ${arguments}\r\n"
+      PARENT_SCOPE)
 endfunction()
 
 # The live files the replace cases work on: the example's records.
@@ -60,6 +71,8 @@ function(live name)
 endfunction()
 
 dos_case(MAKE "" - ALL.TXT)
+dos_case(BIG "" - BIG.TXT)
+dos_case(NOHOLD "5A 1 1 4" - BIG.TXT)
 dos_case(MAKECR "" - ALLCR.TXT)
 dos_case(INPUT "" ALL.TXT)
 dos_case(NEWNAME "" - ALL.TXT -o NEW.RA)
@@ -193,6 +206,14 @@ function(no_stray name)
 endfunction()
 
 like_posix(MAKE ALL.TXT)
+like_posix(BIG BIG.TXT)
+expect(NOHOLD 1 "out of memory for the records of [0-9]+ events: nothing written\n$")
+# The holding files DOS named (eight characters, no extension) are gone.
+file(GLOB left RELATIVE "${drive}" "${drive}/*")
+list(FILTER left EXCLUDE REGEX "\\.")
+if(left)
+  fail(BIG "files left on drive C: ${left}")
+endif()
 file(READ "${drive}/ALLCR.TXT" crlf)
 file(WRITE "${native}/ALLCR.TXT" "${crlf}")
 like_posix(MAKECR ALLCR.TXT)

@@ -1,11 +1,13 @@
-// MKTEST: runs D:\MKEVENTS.COM once, the way COMMAND.COM would, with its
+// MKTEST: runs a DOS program once (the record writer, or for the benchmark
+// the listing), the way COMMAND.COM would, with its
 // standard input, output and error each redirected to a file (DOS's
 // COMMAND.COM cannot redirect handle 2), and one of its INT 21h calls
 // failed on request through the DOS tests' hook (hooks.h). The case's
 // files are NAME.OUT, NAME.ERR and NAME.ST (the exit status, in decimal,
-// and the attributes it gave a file first, in hexadecimal),
+// the attributes it gave a file first, in hexadecimal, and the BIOS clock
+// ticks the run took, in decimal),
 // in the current directory; the host checks them (writer_cases.cmake).
-//   MKTEST NAME FUNCTION AT KIND VALUE INPUT [ARGUMENT]...
+//   MKTEST NAME FUNCTION AT KIND VALUE INPUT PROGRAM [ARGUMENT]...
 // FUNCTION (AH) and AT (the Nth call of it) in hexadecimal and decimal, 0
 // for no fault; KIND and VALUE as Fault and its number; INPUT a file for
 // standard input, or - for the console's.
@@ -26,7 +28,7 @@ using platform::dos::ProgramSegment;
 using platform::dos::Registers;
 using platform::dos::SetVector;
 
-constexpr char kProgram[] = "D:\\MKEVENTS.COM";
+const char* program = nullptr;
 
 std::uint16_t DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
   Registers registers;
@@ -131,7 +133,7 @@ void Exec() {
       "popw %%ds\n\t"
       "popal"
       :
-      : "d"(OffsetOf(kProgram)), "b"(OffsetOf(&exec_block))
+      : "d"(OffsetOf(program)), "b"(OffsetOf(&exec_block))
       : "memory", "cc");
 }
 
@@ -141,11 +143,12 @@ int main() {
   // A .COM owns all memory; EXEC needs some back.
   DosCall(0x4A00, 0x1000, 0, nullptr);
   SplitOwnTail();
-  if (word_count < 6) return 2;
+  if (word_count < 7) return 2;
   const char* const name = words[0];
+  program = words[6];
 
   std::size_t length = 0;
-  for (int i = 6; i < word_count; ++i) {
+  for (int i = 7; i < word_count; ++i) {
     command_tail[1 + length++] = ' ';
     for (const char* c = words[i]; *c != '\0'; ++c) command_tail[1 + length++] = *c;
   }
@@ -173,7 +176,10 @@ int main() {
   dostest_fault_value = static_cast<std::uint16_t>(Number(words[4], 10));
   dostest_previous_dos = GetVector(0x21);
   SetVector(0x21, {OffsetOf(reinterpret_cast<const void*>(dostest_dos_hook)), segment});
+  // The BIOS's count of clock ticks since midnight, 18.2 a second.
+  const std::uint16_t started = platform::dos::PeekWord(0x40, 0x6C);
   Exec();
+  const std::uint16_t ticks = static_cast<std::uint16_t>(platform::dos::PeekWord(0x40, 0x6C) - started);
   SetVector(0x21, dostest_previous_dos);
   SetVector(0x23, ctrl_c);
   SetVector(0x24, device_error);
@@ -185,9 +191,21 @@ int main() {
   // The status, then the attributes given, in hexadecimal (FFFF: none).
   constexpr char kHex[] = "0123456789ABCDEF";
   const unsigned given = dostest_attributes_given;
-  char digits[9] = {static_cast<char>('0' + status / 100), static_cast<char>('0' + status / 10 % 10),
-                    static_cast<char>('0' + status % 10), ' ', kHex[given >> 12 & 15],
-                    kHex[given >> 8 & 15], kHex[given >> 4 & 15], kHex[given & 15], '\n'};
+  char digits[15] = {static_cast<char>('0' + status / 100),
+                     static_cast<char>('0' + status / 10 % 10),
+                     static_cast<char>('0' + status % 10),
+                     ' ',
+                     kHex[given >> 12 & 15],
+                     kHex[given >> 8 & 15],
+                     kHex[given >> 4 & 15],
+                     kHex[given & 15],
+                     ' ',
+                     static_cast<char>('0' + ticks / 10000 % 10),
+                     static_cast<char>('0' + ticks / 1000 % 10),
+                     static_cast<char>('0' + ticks / 100 % 10),
+                     static_cast<char>('0' + ticks / 10 % 10),
+                     static_cast<char>('0' + ticks % 10),
+                     '\n'};
   const std::uint16_t file = DosCall(0x3C00, 0, 0, NameWith(name, ".ST"));
   Registers registers;
   registers.ax = 0x4000;

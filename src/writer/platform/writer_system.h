@@ -71,6 +71,14 @@ SystemError WriteStandardOutput(const char* bytes, std::size_t size);
 // to be said.
 void WriteStandardError(const char* bytes, std::size_t size);
 
+// Records for standard output that memory cannot hold wait in a file of
+// their own, which nothing else sees and which goes when it is dropped:
+// made, written, read back from its start with ReadBytes, dropped.
+SystemError MakeHoldingFile(FileHandle* file);
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size);
+SystemError RewindHoldingFile(FileHandle file);
+void DropHoldingFile(FileHandle file);
+
 enum class Sameness {
   kDifferent,
   kSame,

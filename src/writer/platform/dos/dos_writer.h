@@ -40,5 +40,8 @@ extern bool break_waits;
 // The new file of a replace that has not ended (its handle and name), for
 // EndForBreak to remove; kNoFile and nullptr when none.
 void SetNewFile(FileHandle file, const char* name);
+// The holding file of records for standard output, for EndForBreak to
+// remove; nullptr when none.
+void SetHoldingFile(FileHandle file, const char* name);
 
 }  // namespace writer_system

@@ -109,6 +109,59 @@ void WriteStandardError(const char* bytes, std::size_t size) {
   }
 }
 
+namespace {
+
+// The holding file's name, which DOS makes (AH=5Ah) in the current
+// directory, for its removal.
+char holding_name[16];
+
+}  // namespace
+
+SystemError MakeHoldingFile(FileHandle* file) {
+  holding_name[0] = '\0';
+  Registers registers;
+  registers.ax = 0x5A00;
+  registers.cx = 0;
+  registers.dx = OffsetOf(holding_name);
+  if (const SystemError error = CallDosChecked(&registers); Failed(error)) return error;
+  *file = registers.ax;
+  SetHoldingFile(*file, holding_name);
+  return {};
+}
+
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size) {
+  // DOS says a disk is full with a write of fewer bytes than asked.
+  while (size > 0) {
+    Registers registers;
+    const std::uint16_t count = platform::dos::TransferCount(size);
+    registers.ax = 0x4000;
+    registers.bx = static_cast<std::uint16_t>(file);
+    registers.cx = count;
+    registers.dx = OffsetOf(bytes);
+    if (const SystemError error = CallDosChecked(&registers); Failed(error)) return error;
+    if (registers.ax < count) return {kDiskFull, kOwnError};
+    bytes += count;
+    size -= count;
+  }
+  return {};
+}
+
+SystemError RewindHoldingFile(FileHandle file) {
+  Registers registers;
+  registers.ax = 0x4200;
+  registers.bx = static_cast<std::uint16_t>(file);
+  return CallDosChecked(&registers);
+}
+
+void DropHoldingFile(FileHandle file) {
+  CloseHandle(file);
+  Registers registers;
+  registers.ax = 0x4100;
+  registers.dx = OffsetOf(holding_name);
+  (void)CallDosChecked(&registers);
+  SetHoldingFile(kNoFile, nullptr);
+}
+
 Sameness IsSameFile(FileHandle, const char* path, SystemError*) {
   // Standard input is never a name that -o could give.
   if (opened_name == nullptr) return Sameness::kDifferent;

@@ -38,6 +38,8 @@ std::uint16_t old_attributes = 0;
 // The new file of a replace that has not ended, for EndForBreak.
 FileHandle pending_file = kNoFile;
 const char* pending_name = nullptr;
+FileHandle holding_file = kNoFile;
+const char* holding_name = nullptr;
 
 bool Fail(ReplaceFailure* failure, ReplaceStep step, const SystemError& error,
           const char* attribute = nullptr) {
@@ -144,9 +146,16 @@ void SetNewFile(FileHandle file, const char* name) {
   pending_name = name;
 }
 
+void SetHoldingFile(FileHandle file, const char* name) {
+  holding_file = file;
+  holding_name = name;
+}
+
 [[noreturn]] void EndForBreak() {
   if (pending_file != kNoFile) CloseHandle(pending_file);
   if (pending_name != nullptr) (void)Delete(pending_name);
+  if (holding_file != kNoFile) CloseHandle(holding_file);
+  if (holding_name != nullptr) (void)Delete(holding_name);
   EndRun(255);
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::size_t kTextBlockSize = 2048;
 // Records read at a time by --dump, and written at a time to a new file.
 inline constexpr std::size_t kRecordsPerBlock = 48;  // 912 bytes
 // Records held in memory for standard output: past this many, they wait in
-// a temporary file instead.
-inline constexpr std::size_t kHeldRecordBytes = std::size_t{6} * 1024;
+// a holding file instead, so a few KiB are enough.
+inline constexpr std::size_t kHeldRecordBytes = std::size_t{2} * 1024;
 
 }  // namespace writer_system

@@ -2,6 +2,7 @@
 // are, a terminal told by isatty, a file known by its device and inode.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,36 @@ SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
 void WriteStandardError(const char* bytes, std::size_t size) {
   (void)WriteAll(STDERR_FILENO, bytes, size);
 }
+
+SystemError MakeHoldingFile(FileHandle* file) {
+  // In the temporary directory, unlinked at once: nothing else sees it,
+  // and it goes with the process however the run ends.
+  const char* directory = getenv("TMPDIR");
+  if (directory == nullptr || directory[0] == '\0') directory = "/tmp";
+  constexpr char kStem[] = "/quorvel-make-events-XXXXXX";
+  char name[4096];
+  std::size_t length = 0;
+  while (directory[length] != '\0' && length < sizeof name - sizeof kStem) {
+    name[length] = directory[length];
+    ++length;
+  }
+  for (std::size_t i = 0; i < sizeof kStem; ++i) name[length + i] = kStem[i];
+  const int descriptor = mkostemp(name, O_CLOEXEC);
+  if (descriptor == -1) return LastError();
+  (void)unlink(name);
+  *file = descriptor;
+  return {};
+}
+
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size) {
+  return WriteAll(static_cast<int>(file), bytes, size);
+}
+
+SystemError RewindHoldingFile(FileHandle file) {
+  return lseek(static_cast<int>(file), 0, SEEK_SET) == 0 ? SystemError{} : LastError();
+}
+
+void DropHoldingFile(FileHandle file) { (void)close(static_cast<int>(file)); }
 
 Sameness IsSameFile(FileHandle file, const char* path, SystemError* error) {
   struct stat read_file {};
