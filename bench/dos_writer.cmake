@@ -46,7 +46,12 @@ math(EXPR events "${size} / 19")
 file(WRITE "${drive}/E/EVENTS.RA" "")
 file(WRITE "${drive}/E/EMPTY.TXT" "")
 
+# CYCLES, when given, fixes DOSBox's speed (instructions a millisecond)
+# instead of its maximum, for a steadier tick count.
 set(batch "@ECHO OFF\r\nC:\r\n")
+if(CYCLES)
+  string(APPEND batch "CONFIG -set \"cpu cycles=fixed ${CYCLES}\"\r\n")
+endif()
 foreach(run RANGE 1 ${RUNS})
   string(APPEND batch
     "SET RA=C:\\E\r\nD:\\MKTEST QE${run} 0 0 0 0 - D:\\QUORVEL.COM\r\n"
