@@ -3,7 +3,10 @@
 // known by the full name DOS makes of it.
 #include <cstdint>
 
+#include <string_view>
+
 #include "platform/dos/dos_calls.h"
+#include "platform/platform.h"
 #include "writer/platform/dos/dos_writer.h"
 #include "writer/platform/writer_system.h"
 
@@ -111,14 +114,21 @@ void WriteStandardError(const char* bytes, std::size_t size) {
 
 namespace {
 
-// The holding file's name, which DOS makes (AH=5Ah) in the current
-// directory, for its removal.
-char holding_name[16];
+// The holding file's name, which DOS makes (AH=5Ah) in the directory that
+// TEMP names, or else the current one, for its removal: the directory, a
+// backslash, and the 13 bytes DOS adds.
+char holding_name[128 + 1 + 13];
 
 }  // namespace
 
 SystemError MakeHoldingFile(FileHandle* file) {
-  holding_name[0] = '\0';
+  const std::string_view directory = platform::LookUpEnvironment("TEMP");
+  std::size_t length = 0;
+  if (directory.size() <= 128) {
+    for (const char c : directory) holding_name[length++] = c;
+  }
+  if (length > 0 && holding_name[length - 1] != '\\') holding_name[length++] = '\\';
+  holding_name[length] = '\0';
   Registers registers;
   registers.ax = 0x5A00;
   registers.cx = 0;

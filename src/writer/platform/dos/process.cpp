@@ -1,11 +1,12 @@
 // The record writer's process on DOS: its command line from the PSP, the
-// vectors it takes over (Ctrl-C and device errors, as the listing does),
-// memory from one block in its segment, and the words for DOS's error
-// numbers and device errors.
+// listing's start and end of a process (the vectors it takes over, Ctrl-C
+// and device errors, put back at the exit), memory from one block in its
+// segment, and the words for DOS's error numbers and device errors.
 #include <cstdint>
 
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/vectors.h"
+#include "platform/platform.h"
 #include "writer/platform/dos/dos_writer.h"
 #include "writer/platform/writer_system.h"
 
@@ -125,15 +126,9 @@ const char* Find(const Words (&table)[kCount], int number) {
 
 }  // namespace
 
-void PrepareProcess() { platform::dos::TakeOverBreakAndDeviceErrors(); }
+void PrepareProcess() { platform::StartProcess(); }
 
-[[noreturn]] void EndRun(int status) {
-  platform::dos::RestoreVectors();
-  Registers registers;
-  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
-  platform::dos::CallDos(&registers);
-  __builtin_unreachable();
-}
+[[noreturn]] void EndRun(int status) { platform::EndProcess(status); }
 
 SystemError CallDosChecked(Registers* registers) {
   quorvel_device_error_recorded = 0;
@@ -199,5 +194,3 @@ int main() {
   const int count = writer_system::SplitCommandTail();
   writer_system::EndRun(main(count, writer_system::arguments));
 }
-
-extern "C" [[noreturn]] void QuorvelEndAfterMain(int status) { writer_system::EndRun(status); }
