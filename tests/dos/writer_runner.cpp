@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exec.h"
 #include "hooks.h"
 #include "platform/dos/dos_calls.h"
 
@@ -96,46 +97,9 @@ void PutBack(std::uint16_t handle, std::uint16_t saved) {
   DosCall(0x3E00, saved, 0, nullptr);
 }
 
-struct ExecBlock {
-  std::uint16_t environment_segment;
-  FarAddress tail;
-  FarAddress first_fcb;
-  FarAddress second_fcb;
-};
-static_assert(sizeof(ExecBlock) == 14);
-
 char command_tail[128];
 char empty_fcb[16 + 20];
 ExecBlock exec_block;
-
-}  // namespace
-
-extern "C" {
-std::uint32_t dostest_saved_esp;
-}
-
-namespace {
-
-// EXEC keeps no register that the caller may count on: the stack and the
-// segment registers come back from what was saved in the code segment.
-void Exec() {
-  asm volatile(
-      "pushal\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movl %%esp, %%cs:dostest_saved_esp\n\t"
-      "movw $0x4B00, %%ax\n\t"
-      "int $0x21\n\t"
-      "movw %%cs, %%bx\n\t"
-      "movw %%bx, %%ss\n\t"
-      "movl %%cs:dostest_saved_esp, %%esp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popal"
-      :
-      : "d"(OffsetOf(program)), "b"(OffsetOf(&exec_block))
-      : "memory", "cc");
-}
 
 }  // namespace
 
@@ -178,7 +142,7 @@ int main() {
   SetVector(0x21, {OffsetOf(reinterpret_cast<const void*>(dostest_dos_hook)), segment});
   // The BIOS's count of clock ticks since midnight, 18.2 a second.
   const std::uint16_t started = platform::dos::PeekWord(0x40, 0x6C);
-  Exec();
+  Exec(program, &exec_block);
   const std::uint16_t ticks = static_cast<std::uint16_t>(platform::dos::PeekWord(0x40, 0x6C) - started);
   SetVector(0x21, dostest_previous_dos);
   SetVector(0x23, ctrl_c);
@@ -215,11 +179,4 @@ int main() {
   CallDos(&registers);
   DosCall(0x3E00, file, 0, nullptr);
   return 0;
-}
-
-extern "C" [[noreturn]] void QuorvelEndAfterMain(int status) {
-  Registers registers;
-  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
-  CallDos(&registers);
-  __builtin_unreachable();
 }
