@@ -23,11 +23,16 @@ enum Call : int {
   kFgetxattr,
   kFsetxattr,
   kFremovexattr,
+  kOpenat,
+  kFstatat,
+  kRenameat,
+  kUnlinkat,
   kCallCount
 };
 inline constexpr const char* kCallNames[kCallCount] = {
-    "open",   "read",   "write",      "fstat",     "close",     "fsync",       "rename",
-    "fchown", "fchmod", "flistxattr", "fgetxattr", "fsetxattr", "fremovexattr"};
+    "open",         "read",   "write",   "fstat",      "close",     "fsync",
+    "rename",       "fchown", "fchmod",  "flistxattr", "fgetxattr", "fsetxattr",
+    "fremovexattr", "openat", "fstatat", "renameat",   "unlinkat"};
 
 // QUORVEL_FAULT=CALL:N:WHAT acts on the Nth call (counting from 1) of
 // CALL. WHAT is an error number, which the call fails with, one of the
@@ -44,12 +49,19 @@ inline constexpr char kOneByte[] = "one";
 // that call and the next, at a moment no timing could choose.
 inline constexpr char kBreakAfter[] = "break";
 
+// QUORVEL_SWAP=N:FROM:TO exchanges the names FROM and TO (renameat2 with
+// RENAME_EXCHANGE) just before the Nth call (counting from 1) of all the
+// calls counted, whichever they are: a directory swapped for a symbolic
+// link by another user at that very moment of the run.
+inline constexpr char kSwapVariable[] = "QUORVEL_SWAP";
+
 // QUORVEL_TRACE=PATH writes one line per call to PATH when the program ends
 // (through _exit or exit): "CALL FD SIZE RESULT PATH", with SIZE the bytes
 // asked for (of a read, a write, or an attribute's value; 0 otherwise),
 // RESULT the return value or minus the error number, and PATH the name
 // opened, the name renamed from, or the attribute's name (kNoPath for the
-// other calls; FD is -1 for open and rename).
+// other calls; FD is -1 for open and rename, and the directory's
+// descriptor for the calls that end in "at").
 inline constexpr char kTraceVariable[] = "QUORVEL_TRACE";
 inline constexpr char kTraceLineFormat[] = "%s %d %lld %lld %s\n";
 inline constexpr char kNoPath[] = "-";

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -38,10 +39,14 @@ using fault_injection::kFlistxattr;
 using fault_injection::kFremovexattr;
 using fault_injection::kFsetxattr;
 using fault_injection::kFstat;
+using fault_injection::kFstatat;
 using fault_injection::kFsync;
 using fault_injection::kOpen;
+using fault_injection::kOpenat;
 using fault_injection::kRead;
 using fault_injection::kRename;
+using fault_injection::kRenameat;
+using fault_injection::kUnlinkat;
 using fault_injection::kWrite;
 
 enum class Action { kPass, kFail, kHalfCount, kOneByte, kBreakAfter };
@@ -83,14 +88,51 @@ Fault ParseFault() {
   return fault;
 }
 
+// The exchange of two names before one call, from QUORVEL_SWAP.
+struct Swap {
+  long nth = 0;
+  char from[PATH_MAX] = {};
+  char to[PATH_MAX] = {};
+};
+
+Swap ParseSwap() {
+  Swap swap;
+  const char* text = getenv(fault_injection::kSwapVariable);
+  if (text == nullptr) return swap;
+  char* end = nullptr;
+  const long nth = strtol(text, &end, 10);
+  if (*end != fault_injection::kFaultFieldSeparator) return swap;
+  const char* from = end + 1;
+  const char* colon = strchr(from, fault_injection::kFaultFieldSeparator);
+  if (colon == nullptr || static_cast<std::size_t>(colon - from) >= sizeof swap.from ||
+      strlen(colon + 1) >= sizeof swap.to) {
+    return swap;
+  }
+  memcpy(swap.from, from, static_cast<std::size_t>(colon - from));
+  strcpy(swap.to, colon + 1);
+  swap.nth = nth;
+  return swap;
+}
+
 // Set on entry to main; see __libc_start_main below.
 bool main_started = false;
+
+// Exchanges the names before the chosen call, errno kept.
+void SwapBefore() {
+  static const Swap swap = ParseSwap();
+  static long calls = 0;
+  if (swap.nth == 0 || ++calls != swap.nth) return;
+  const int error = errno;
+  (void)syscall(SYS_renameat2, AT_FDCWD, swap.from, AT_FDCWD, swap.to, RENAME_EXCHANGE);
+  errno = error;
+}
 
 // What to do with this call of `call`; sets errno for a call to fail.
 Action Decide(Call call) {
   static const Fault fault = ParseFault();
   static long seen[kCallCount] = {};
   if (!main_started) return Action::kPass;
+  SwapBefore();
   if (++seen[call] != fault.nth || fault.call != call) return Action::kPass;
   if (fault.action == Action::kFail) errno = fault.error;
   return fault.action;
@@ -336,6 +378,67 @@ extern "C" int fremovexattr(int fd, const char* name) noexcept {
     return static_cast<int>(Trace(kFremovexattr, fd, 0, -1, name));
   }
   return static_cast<int>(Trace(kFremovexattr, fd, 0, next(fd, name), name));
+}
+
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+  static auto* next = Next<int(int, const char*, int, ...)>("openat");
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  if (Decide(kOpenat) == Action::kFail) {
+    return static_cast<int>(Trace(kOpenat, directory, 0, -1, path));
+  }
+  return static_cast<int>(Trace(kOpenat, directory, 0, next(directory, path, flags, mode), path));
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+  static auto* next = Next<int(int, const char*, int, ...)>("openat64");
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  if (Decide(kOpenat) == Action::kFail) {
+    return static_cast<int>(Trace(kOpenat, directory, 0, -1, path));
+  }
+  return static_cast<int>(Trace(kOpenat, directory, 0, next(directory, path, flags, mode), path));
+}
+
+extern "C" int fstatat(int directory, const char* path, struct stat* status, int flags) noexcept {
+  static auto* next = Next<int(int, const char*, struct stat*, int)>("fstatat");
+  if (Decide(kFstatat) == Action::kFail) {
+    return static_cast<int>(Trace(kFstatat, directory, 0, -1, path));
+  }
+  return static_cast<int>(
+      Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
+}
+
+extern "C" int fstatat64(int directory, const char* path, struct stat64* status,
+                         int flags) noexcept {
+  static auto* next = Next<int(int, const char*, struct stat64*, int)>("fstatat64");
+  if (Decide(kFstatat) == Action::kFail) {
+    return static_cast<int>(Trace(kFstatat, directory, 0, -1, path));
+  }
+  return static_cast<int>(
+      Trace(kFstatat, directory, 0, next(directory, path, status, flags), path));
+}
+
+extern "C" int renameat(int from_directory, const char* from, int to_directory,
+                        const char* to) noexcept {
+  static auto* next = Next<int(int, const char*, int, const char*)>("renameat");
+  if (Decide(kRenameat) == Action::kFail) {
+    return static_cast<int>(Trace(kRenameat, from_directory, 0, -1, from));
+  }
+  return static_cast<int>(
+      Trace(kRenameat, from_directory, 0, next(from_directory, from, to_directory, to), from));
+}
+
+extern "C" int unlinkat(int directory, const char* path, int flags) noexcept {
+  static auto* next = Next<int(int, const char*, int)>("unlinkat");
+  if (Decide(kUnlinkat) == Action::kFail) {
+    return static_cast<int>(Trace(kUnlinkat, directory, 0, -1, path));
+  }
+  return static_cast<int>(Trace(kUnlinkat, directory, 0, next(directory, path, flags), path));
 }
 
 // The program ends through _exit; the trace is written first.

@@ -31,6 +31,12 @@ std::string FaultSetting(fault_injection::Call call, long nth, int error) {
   return FaultSetting(call, nth, std::to_string(error));
 }
 
+std::string SwapSetting(long nth, const std::string& from, const std::string& to) {
+  const char separator = fault_injection::kFaultFieldSeparator;
+  return std::string(fault_injection::kSwapVariable) + "=" + std::to_string(nth) + separator +
+         from + separator + to;
+}
+
 std::string TraceSetting(const std::string& path) {
   return std::string(fault_injection::kTraceVariable) + "=" + path;
 }

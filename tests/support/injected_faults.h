@@ -20,6 +20,9 @@ ChildOptions Injected(ChildOptions options, const std::vector<std::string>& sett
 // error number the call fails with.
 std::string FaultSetting(fault_injection::Call call, long nth, std::string_view what);
 std::string FaultSetting(fault_injection::Call call, long nth, int error);
+// The setting that exchanges the names `from` and `to` just before the
+// `nth` call (counting from 1) of all the calls counted.
+std::string SwapSetting(long nth, const std::string& from, const std::string& to);
 // The setting that asks for the trace of every call at `path`.
 std::string TraceSetting(const std::string& path);
 

@@ -36,6 +36,7 @@
 #include "support/event_writer.h"
 #include "support/fault_injection_protocol.h"
 #include "support/injected_faults.h"
+#include "support/private_mounts.h"
 #include "support/programs_under_test.h"
 
 namespace {
@@ -975,7 +976,7 @@ TEST_F(MakeEventsTest, TheScheduleItselfIsNeverReplaced) {
 TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
   const std::string target = directory_ + "/events.ra";
   const std::string refused = kName + "the schedule has no events, and \"" + target +
-                              "\" holds records: nothing written (give --allow-empty to "
+                              "\" is not empty: nothing written (give --allow-empty to "
                               "empty it)\n";
   const std::string warned = kName +
                              "the schedule has no events: the event file is empty, and quorvel "
@@ -990,6 +991,7 @@ TEST_F(MakeEventsTest, AScheduleOfNoEventsEmptiesAFileOnlyWhenAskedTo) {
   };
   const Case cases[] = {
       {"records, not asked", "records", {}, 2, refused, "records"},
+      {"five bytes, not one whole record", "12345", {}, 2, refused, "12345"},
       {"records, asked", "records", {"--allow-empty"}, 0, warned, ""},
       {"an empty file", "", {}, 0, warned, ""},
       {"no file", nullptr, {}, 0, warned, ""},
@@ -1192,6 +1194,44 @@ std::string AboutFile(const std::string& file, std::string_view rest) {
   return kName + "\"" + file + "\"" + std::string(rest);
 }
 
+// Holds the trace of a clean replace to the calls a sound one must make,
+// whatever else it makes: the new file made exclusively in the directory
+// opened once, every step on a name taken relative to that directory, the
+// new file's sync before the rename, and the directory's after it.
+void ExpectTheCallsOfASoundReplace(const std::vector<quorvel_test::TracedCall>& calls,
+                                   int directory_fd) {
+  using fault_injection::Call;
+  EXPECT_GE(directory_fd, 0) << "the directory is not opened by its name";
+  int new_fd = -1;
+  std::size_t new_file_synced = 0;
+  std::size_t renamed = 0;
+  std::size_t directory_synced = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const quorvel_test::TracedCall& call = calls[i];
+    const bool relative =
+        call.call == fault_injection::kOpenat || call.call == fault_injection::kFstatat ||
+        call.call == fault_injection::kRenameat || call.call == fault_injection::kUnlinkat;
+    if (relative) {
+      EXPECT_EQ(call.fd, directory_fd) << fault_injection::kCallNames[call.call];
+    }
+    EXPECT_NE(call.call, fault_injection::kRename) << "a rename by path";
+    if (call.call == fault_injection::kOpenat && call.path.rfind(".quorvel-", 0) == 0) {
+      new_fd = static_cast<int>(call.result);
+    }
+    if (call.call == fault_injection::kFsync && call.fd == new_fd && new_fd >= 0 && renamed == 0) {
+      new_file_synced = i + 1;
+    }
+    if (call.call == fault_injection::kRenameat && call.result == 0) renamed = i + 1;
+    if (call.call == fault_injection::kFsync && call.fd == directory_fd && renamed != 0) {
+      directory_synced = i + 1;
+    }
+  }
+  EXPECT_GE(new_fd, 0) << "no new file made in the directory";
+  EXPECT_NE(new_file_synced, 0u) << "the new file is not synced before the rename";
+  EXPECT_NE(renamed, 0u) << "no rename in the directory";
+  EXPECT_NE(directory_synced, 0u) << "the directory is not synced after the rename";
+}
+
 // Each call with which -o makes, fills, syncs and renames the new file,
 // and copies the owner, the ACL and the attributes to it, failed in turn:
 // each ends the run with status 1 and leaves the old file as it was and
@@ -1217,14 +1257,14 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         "setfattr -n user.second -v 2"}},
       {"no ACL in a directory with a default one", inheriting, {"setfacl -b"}},
   };
-  // open and fstat too: the old file is opened for its attributes, the
-  // schedule and both files are looked at, the directory is opened to be
-  // synced.
-  const Call replacement_calls[] = {fault_injection::kOpen,       fault_injection::kFstat,
-                                    fault_injection::kFsync,      fault_injection::kRename,
-                                    fault_injection::kFchown,     fault_injection::kFchmod,
-                                    fault_injection::kFlistxattr, fault_injection::kFgetxattr,
-                                    fault_injection::kFsetxattr,  fault_injection::kFremovexattr};
+  // open and fstat too: the directory is opened once for every step, the
+  // schedule and both files are looked at; the old file is opened in the
+  // directory for what it has.
+  const Call replacement_calls[] = {
+      fault_injection::kOpen,      fault_injection::kOpenat,    fault_injection::kFstat,
+      fault_injection::kFstatat,   fault_injection::kFsync,     fault_injection::kRenameat,
+      fault_injection::kFchown,    fault_injection::kFchmod,    fault_injection::kFlistxattr,
+      fault_injection::kFgetxattr, fault_injection::kFsetxattr, fault_injection::kFremovexattr};
   std::set<Call> seen;
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.name);
@@ -1253,13 +1293,14 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
     const std::vector<quorvel_test::TracedCall> calls =
         quorvel_test::ParseTrace(WholeFile(trace_path));
     unlink(trace_path.c_str());
-    // The descriptor of the directory, opened after the rename to sync it.
+    // The descriptor of the directory, opened once for every step.
     int directory_fd = -2;
     for (const quorvel_test::TracedCall& call : calls) {
       if (call.call == fault_injection::kOpen && call.path == setup.directory + "/") {
         directory_fd = static_cast<int>(call.result);
       }
     }
+    ExpectTheCallsOfASoundReplace(calls, directory_fd);
 
     for (const Call call : replacement_calls) {
       long nth = 0;
@@ -1278,9 +1319,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(Entries(setup.directory), std::vector<std::string>{"events.ra"});
-        const bool after_rename =
-            (call == fault_injection::kFsync && traced.fd == directory_fd) ||
-            (call == fault_injection::kOpen && traced.path == setup.directory + "/");
+        const bool after_rename = call == fault_injection::kFsync && traced.fd == directory_fd;
         if (after_rename) {
           EXPECT_EQ(run.err, AboutFile(target,
                                        " was replaced, but cannot sync its directory to disk: "
@@ -1298,7 +1337,7 @@ TEST_F(MakeEventsTest, EachFailedCallOfTheReplacementLeavesTheFileAsItWas) {
               << run.err;
           // The calls that one step of the replace alone makes say it.
           const std::map<Call, std::string> words = {
-              {fault_injection::kRename, "cannot rename the new file over it"},
+              {fault_injection::kRenameat, "cannot rename the new file over it"},
               {fault_injection::kFchmod, "cannot set the new file's permissions"},
               {fault_injection::kFchown, "cannot give the new file the owner and group of the old"},
               {fault_injection::kFsync, "cannot write the new file to disk"}};
@@ -1353,6 +1392,22 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   EXPECT_EQ(refused.err, kName +
                              "line 1: longer than 65536 bytes: the schedule is read no further\n" +
                              kName + "nothing written\n");
+  // The line's end is not counted: a CR LF after the longest line is
+  // taken, as an LF is, wherever the blocks of the reading part it; a CR
+  // that ends no line counts.
+  for (const std::size_t before : {0, 1, 100, 65536 * 2 - 65537}) {
+    SCOPED_TRACE(before);
+    const std::string lines = std::string(before, '\n');
+    std::string schedule = lines;
+    schedule += longest;
+    schedule += "\r\n";
+    schedule += lines;
+    const ToolRun crlf = Run({}, schedule);
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
+    const ToolRun inner = Run({}, std::string(lines).append(longest).append("\r \n"));
+    EXPECT_EQ(inner.status, 2);
+  }
 }
 
 TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
@@ -1360,6 +1415,9 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
       ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
   const std::string utf16 = kName +
                             "the schedule is UTF-16 text (it begins with a byte-order mark): save "
+                            "it as ASCII or UTF-8\n";
+  const std::string utf32 = kName +
+                            "the schedule is UTF-32 text (it begins with a byte-order mark): save "
                             "it as ASCII or UTF-8\n";
   struct Case {
     const char* name;
@@ -1381,6 +1439,15 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "\0"
        "1"s,
        utf16},
+      {"UTF-32, little-endian",
+       "\xFF\xFE\0\0"
+       "1\0\0\0"s,
+       utf32},
+      {"UTF-32, big-endian",
+       "\0\0\xFE\xFF"
+       "\0\0\0"
+       "1"s,
+       utf32},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
       {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
       {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
@@ -1509,6 +1576,18 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
     const std::string end = " events: nothing written\n";
     EXPECT_GE(said.size(), end.size());
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+    // The count is of the events read, the one that found no room among
+    // them: one more than the records of a room the held records grew to
+    // (64 records first, half as many again each time).
+    const std::string count =
+        said.size() >= start.size() + end.size()
+            ? said.substr(start.size(), said.size() - start.size() - end.size())
+            : "";
+    std::set<unsigned long long> counts;
+    for (std::size_t room = 64 * kEventRecordSize; room < 64u << 20; room += room / 2) {
+      counts.insert(room / kEventRecordSize + 1);
+    }
+    EXPECT_EQ(counts.count(std::strtoull(count.c_str(), nullptr, 10)), 1u) << count;
     EXPECT_EQ(WholeFile(out_path), "");
     EXPECT_EQ(WholeFile(target), kOldRecords);
   }
@@ -1624,6 +1703,348 @@ TEST_F(MakeEventsTest, RandomFilesComeBackByteForByte) {
     ASSERT_EQ(back.status, 0) << back.err;
     ASSERT_EQ(back.out, bytes.substr(0, size - rest));
   }
+}
+
+// What a write or a change of owner clears, the replace gives after them:
+// the set-user-ID and set-group-ID bits of a file replaced by its own
+// owner, the sticky bit, a file capability. Each was lost, and the run
+// ended 0, while the mode and the attributes were given before the bytes.
+TEST_F(MakeEventsTest, TheRightsAWriteClearsAreGivenAfterTheBytes) {
+  if (geteuid() != 0) GTEST_SKIP() << "root makes the files of another user and capabilities";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool by_nobody;     // run by the file's owner, nobody; else by root
+    const char* setup;  // a command given the file's name, or nullptr
+    const char* look;   // a command whose output must be the same after
+  };
+  const Case cases[] = {
+      {"set-user-ID and set-group-ID, replaced by their owner", 06755, true, nullptr, nullptr},
+      {"the sticky bit", 01644, true, nullptr, nullptr},
+      {"set-user-ID, replaced by root", 04750, false, nullptr, nullptr},
+      {"a file capability", 0755, false, "setcap cap_net_raw+ep", "getcap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = directory_ + "/home";
+    const std::string target = home + "/events.ra";
+    unlink(target.c_str());
+    rmdir(home.c_str());
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
+    ASSERT_TRUE(PutFile(target, kOldRecords));
+    ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    if (c.setup != nullptr) {
+      ASSERT_EQ(Command(c.setup, target), "exit 0");
+    }
+    const std::string looked = c.look != nullptr ? Command(c.look, target) : "";
+    const FileState before = StateOf(target);
+    ASSERT_EQ(before.mode, S_IFREG | c.mode);
+    quorvel_test::ChildOptions options;
+    options.arguments = {"-o", target};
+    options.program = tool;
+    options.run_as_nobody = c.by_nobody;
+    ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+    ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+    const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const FileState after = StateOf(target);
+    EXPECT_EQ(after.bytes, kNewRecords);
+    EXPECT_EQ(Kept(after), Kept(before));
+    if (c.look != nullptr) {
+      EXPECT_EQ(Command(c.look, target), looked);
+    }
+  }
+}
+
+// A new name takes what the system gives any new file in its directory,
+// as touch would: under a default ACL, that ACL and not the umask, which
+// gave others a read the ACL denies.
+TEST_F(MakeEventsTest, ANewFileTakesWhatItsDirectoryGivesAsTouchWould) {
+  const std::string folder = directory_ + "/dacl";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(Command("setfacl -d -m u::rw,g::-,o::-,m::rw", folder), "exit 0");
+  const std::string touched = folder + "/touched.ra";
+  const std::string made = folder + "/new.ra";
+  const mode_t mask = umask(022);
+  ASSERT_EQ(Command("touch", touched), "exit 0");
+  const ToolRun run = Run({"-o", made}, kNewSchedule);
+  umask(mask);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(made), kNewRecords);
+  EXPECT_EQ(ModeOf(made), ModeOf(touched));
+  const std::string acl = Command("getfacl -cp", touched);
+  EXPECT_NE(acl.find("other::---"), std::string::npos) << acl;
+  EXPECT_EQ(Command("getfacl -cp", made), acl);
+}
+
+// A bare name is replaced in the working directory, and that directory
+// is the one synced: the sync opened another and failed after the rename.
+TEST_F(MakeEventsTest, ABareNameIsReplacedAndSyncedInTheWorkingDirectory) {
+  const std::string folder = directory_ + "/work";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(PutFile(folder + "/events.ra", kOldRecords));
+  const std::string trace_path = directory_ + "/trace";
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", "events.ra"};
+  options.working_directory = folder;
+  options = quorvel_test::Injected(options, {quorvel_test::TraceSetting(trace_path)});
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WholeFile(folder + "/events.ra"), kNewRecords);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"events.ra"});
+  const std::vector<quorvel_test::TracedCall> calls =
+      quorvel_test::ParseTrace(WholeFile(trace_path));
+  int directory_fd = -2;
+  for (const quorvel_test::TracedCall& call : calls) {
+    if (call.call == fault_injection::kOpen && call.path == ".") {
+      directory_fd = static_cast<int>(call.result);
+    }
+  }
+  ExpectTheCallsOfASoundReplace(calls, directory_fd);
+}
+
+// Another user's directory on the path, swapped for a symbolic link to a
+// directory of root's (renameat2 with RENAME_EXCHANGE) just before each
+// call of a run of root's in turn: the new file is made, given its rights
+// and renamed in one directory, whichever was met first, and takes what it
+// has from the file replaced there. Nothing of the other user's reaches
+// root's directory, and no new file is left behind. Steps taken by path
+// each time gave a file of nobody's in root's directory, and left new files
+// behind after a failed rename.
+TEST_F(MakeEventsTest, ADirectorySwappedAtAnyCallCannotMoveTheNewFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "root replaces the file of another user here";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string theirs = directory_ + "/theirs";    // nobody's directory
+  const std::string swapped = directory_ + "/swapped";  // nobody's link, to root's
+  const std::string protected_directory = directory_ + "/roots";
+  const std::string target = theirs + "/events.ra";
+  const auto set_up = [&] {
+    for (const std::string& folder : {theirs, swapped, protected_directory}) {
+      nftw(
+          folder.c_str(),
+          [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+          FTW_DEPTH | FTW_PHYS);
+    }
+    return mkdir(protected_directory.c_str(), 0755) == 0 && mkdir(theirs.c_str(), 0755) == 0 &&
+           chown(theirs.c_str(), nobody, nogroup) == 0 && PutFile(target, kOldRecords) &&
+           chown(target.c_str(), nobody, nogroup) == 0 && chmod(target.c_str(), 0640) == 0 &&
+           symlink("roots", swapped.c_str()) == 0 && lchown(swapped.c_str(), nobody, nogroup) == 0;
+  };
+  ASSERT_TRUE(set_up());
+  const std::string trace_path = directory_ + "/trace";
+  quorvel_test::ChildOptions clean;
+  clean.arguments = {"-o", target};
+  clean = quorvel_test::Injected(clean, {quorvel_test::TraceSetting(trace_path)});
+  ToolRun run = RunLimited(directory_, clean, kNewSchedule);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t count = quorvel_test::ParseTrace(WholeFile(trace_path)).size();
+  unlink(trace_path.c_str());
+  ASSERT_GT(count, 5u);
+  for (std::size_t nth = 1; nth <= count + 1; ++nth) {
+    SCOPED_TRACE("swapped before call " + std::to_string(nth));
+    ASSERT_TRUE(set_up());
+    quorvel_test::ChildOptions options;
+    options.arguments = {"-o", target};
+    options = quorvel_test::Injected(
+        options, {quorvel_test::SwapSetting(static_cast<long>(nth), theirs, swapped)});
+    run = RunLimited(directory_, options, kNewSchedule);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.err;
+    // Nobody's directory, under whichever name it has now.
+    const std::string real = S_ISDIR(ModeOf(theirs)) ? theirs : swapped;
+    EXPECT_EQ(Entries(real), std::vector<std::string>{"events.ra"});
+    const FileState kept = StateOf(real + "/events.ra");
+    EXPECT_TRUE(kept.bytes == kOldRecords || kept.bytes == kNewRecords);
+    EXPECT_EQ(kept.owner, nobody);
+    EXPECT_EQ(kept.mode, S_IFREG | 0640);
+    // Root's directory holds at most a file of root's, made where root's
+    // run was sent: never one of nobody's, nor a new file left behind.
+    for (const std::string& name : Entries(protected_directory)) {
+      EXPECT_EQ(name, "events.ra");
+      const std::string path = protected_directory + "/";
+      const FileState there = StateOf(path + name);
+      EXPECT_EQ(there.owner, 0u) << name;
+      EXPECT_EQ(there.mode & 07022, 0u) << name;
+    }
+  }
+}
+
+// The schedule and the output on two file systems, as the first file of
+// each, share an inode number: they are two files, and the output is
+// written. Told apart by inode alone, they counted as one.
+TEST_F(MakeEventsTest, FilesOfOneInodeOnTwoFileSystemsAreTwoFiles) {
+  quorvel_test::FullDisk first = quorvel_test::MountFullDisk(directory_ + "/first");
+  if (!first.mounted) GTEST_SKIP() << first.why_not;
+  quorvel_test::FullDisk second = quorvel_test::MountFullDisk(directory_ + "/second");
+  if (!second.mounted) {
+    quorvel_test::UnmountFullDisk(&first);
+    GTEST_SKIP() << second.why_not;
+  }
+  const std::string schedule = first.directory + "/schedule.txt";
+  // Empty, so that the new file has the page of the disk.
+  const std::string target = second.directory + "/events.ra";
+  EXPECT_TRUE(PutFile(schedule, kNewSchedule));
+  EXPECT_TRUE(PutFile(target, ""));
+  struct stat a {};
+  struct stat b {};
+  EXPECT_EQ(stat(schedule.c_str(), &a), 0);
+  EXPECT_EQ(stat(target.c_str(), &b), 0);
+  if (a.st_ino == b.st_ino) {
+    const ToolRun run = Run({"-o", target, schedule}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WholeFile(target), kNewRecords);
+  } else {
+    ADD_FAILURE() << "the first files of two new file systems have inodes " << a.st_ino << " and "
+                  << b.st_ino;
+  }
+  quorvel_test::UnmountFullDisk(&second);
+  quorvel_test::UnmountFullDisk(&first);
+}
+
+// An empty schedule onto what is never replaced says why first, with
+// status 1, and never asks for --allow-empty: that came first, with
+// status 2, and the real reason only after the option was given.
+TEST_F(MakeEventsTest, AnEmptyScheduleOntoWhatIsNeverReplacedSaysWhyFirst) {
+  const std::string file = directory_ + "/file.ra";
+  ASSERT_TRUE(PutFile(file, kOldRecords));
+  const std::string link = directory_ + "/link.ra";
+  ASSERT_EQ(symlink("file.ra", link.c_str()), 0);
+  const std::string folder = directory_ + "/folder.ra";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(PutFile(folder + "/inside", "x"));
+  const std::string fifo = directory_ + "/fifo.ra";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {link, "it is a symbolic link: name the file it points to"},
+      {folder, "it is a directory"},
+      {folder + "/", "it is a directory"},
+      {fifo, "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const bool allow_empty : {false, true}) {
+      SCOPED_TRACE(c.target + (allow_empty ? ", --allow-empty" : ""));
+      std::vector<std::string> arguments = {"-o", c.target};
+      if (allow_empty) arguments.insert(arguments.begin(), "--allow-empty");
+      const ToolRun run = Run(arguments, "# none\n");
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, kName + "\"" + c.target + "\": " + c.reason + ": nothing written\n");
+    }
+  }
+  EXPECT_EQ(WholeFile(file), kOldRecords);
+}
+
+// --version and --help that cannot be written say so, and end 1: a full
+// disk or a reader gone away is never a silent success.
+TEST_F(MakeEventsTest, VersionAndHelpThatCannotBeWrittenAreReported) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_NE(full, -1);
+    const ToolRun run = Run({option}, "", full);
+    close(full);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, kName + "writing standard output: No space left on device\n");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const ToolRun broken = Run({option}, "", ends[1]);
+    close(ends[1]);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, kName + "writing standard output: Broken pipe\n");
+  }
+}
+
+// A mode the system will not let the new file keep is a failure, never a
+// silent loss: an owner outside the file's group, in a directory whose
+// set-group-ID bit gives new files that group, may not set the file's
+// set-group-ID bit, which the system then clears.
+TEST_F(MakeEventsTest, AModeTheNewFileCannotKeepLeavesTheFileAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "root makes the files of another user";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  const std::string home = directory_ + "/home";
+  const std::string target = home + "/events.ra";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(chown(home.c_str(), nobody, 0), 0);
+  ASSERT_EQ(chmod(home.c_str(), 02775), 0);
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chown(target.c_str(), nobody, 0), 0);
+  ASSERT_EQ(chmod(target.c_str(), 02755), 0);
+  const FileState before = StateOf(target);
+  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.program = tool;
+  options.run_as_nobody = true;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, AboutFile(target,
+                               ": the system would not let the new file keep the old one's mode "
+                               "(its set-user-ID, set-group-ID or sticky bit): nothing written\n"));
+  EXPECT_EQ(StateOf(target), before);
+  EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
+}
+
+// A directory that its user may write and search but not read is still
+// one to replace a file in: only its sync, which needs it open to read,
+// fails after the rename, and says so.
+TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced) {
+  if (geteuid() != 0) GTEST_SKIP() << "root would read any directory; the run is nobody's";
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(quorvel_test::LookUpNobody(nobody, nogroup));
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
+  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  const std::string home = directory_ + "/home";
+  const std::string target = home + "/events.ra";
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_TRUE(PutFile(target, kOldRecords));
+  ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0300), 0);
+  ASSERT_TRUE(PutFile(directory_ + "/err", ""));
+  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.program = tool;
+  options.run_as_nobody = true;
+  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, AboutFile(target,
+                               " was replaced, but cannot sync its directory to disk: Permission "
+                               "denied: a crash now may lose the change\n"));
+  EXPECT_EQ(WholeFile(target), kNewRecords);
+  EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
       {"C1 controls raw and in UTF-8, and a lone byte above 127",
        EncodeEventRecord({1, "\x9B\xC2\x9B", 0, 0, 0, "\xE9t\xE9"}),
        "1 \"\"\\x9B\\xC2\\x9B 0 0x00 0 \"\"\\xE9\"t\"\\xE9  # ENA -------\n"},
+      {"a right-to-left override and an isolate, which reorder what is read",
+       EncodeEventRecord({1,
+                          "\xE2\x80\xAE"
+                          "1",
+                          0, 0, 0,
+                          "a\xE2\x81\xA6"
+                          "b"}),
+       "1 \"\"\\xE2\\x80\\xAE\"1\" 0 0x00 0 \"a\"\\xE2\\x81\\xA6\"b\"  # ENA -------\n"},
       // The field's unused bytes and an out-of-range length in /LENGTH.
       {"leftovers of a longer text",
        With(EncodeEventRecord({1, "7:00", 0, 0, 0, "1.1.27"}), 6, '0'),
@@ -108,6 +116,9 @@ TEST(ScheduleTextFormTest, QuotedTextsGoOnWithEscapesAndALength) {
       // Inside '"' a backslash is itself, as it always was, and so is a
       // word's.
       {"1 \"a\\x41\" 0 0 0 ab/3", EncodeEventRecord({1, "a\\x41", 0, 0, 0, "ab/3"})},
+      // An escape that ends the line, or the line before its CR LF.
+      {"1 \"\" 0 0 0 \"b\"\\x41", EncodeEventRecord({1, "", 0, 0, 0, "bA"})},
+      {"1 \"\" 0 0 0 \"b\"\\x41\r", EncodeEventRecord({1, "", 0, 0, 0, "bA"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -160,6 +171,11 @@ TEST(ScheduleTextFormTest, ACarriageReturnInsideALineIsNamed) {
   EXPECT_EQ(ParseScheduleLine("1 a\r1 1 1 b").kind, ScheduleLineKind::kEvent);
   EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1 b c\r").error),
             "after the last run: \"c\": expected the end of the line or a comment (#)");
+  // Nor is the CR of a CR LF line end, after which the line is missing a
+  // field.
+  EXPECT_EQ(TextOf(ParseScheduleLine("1 a 1 1 1\r").error),
+            "last run: missing: expected six fields (status, start time, level, days, forced, "
+            "last run)");
 }
 
 // Every byte a terminal acts on, or that no UTF-8 decoder takes, is shown
@@ -194,6 +210,14 @@ TEST(ScheduleTextFormTest, MessagesShowNoByteATerminalActsOn) {
       {"\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
       {"\xE2\x82", "\\xE2\\x82"},  // cut short
       {"a\xC3", "a\\xC3"},
+      // Bidirectional embeddings, overrides and isolates, which reorder
+      // what a person reads; their neighbours stay.
+      {"\xE2\x80\xAA", "\\xE2\\x80\\xAA"},
+      {"\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
+      {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
+      {"\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
+      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
       // What stays: printable ASCII and UTF-8 from U+00A0 up.
       {"a ~", "a ~"},
       {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},

@@ -10,12 +10,23 @@ bool IsContinuation(std::string_view text, std::size_t at, unsigned low = 0x80,
   return byte >= low && byte <= high;
 }
 
+// Whether the three bytes at `at` are a bidirectional embedding, override
+// or isolate (U+202A to U+202E, U+2066 to U+2069): shown to a person, they
+// reorder what follows, so that a line reads other than it is.
+bool IsBidirectionalControl(std::string_view text, std::size_t at) {
+  if (static_cast<unsigned char>(text[at]) != 0xE2) return false;
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  const auto third = static_cast<unsigned char>(text[at + 2]);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 
 // The length of the sequence at `at` that a terminal shows as characters and
 // never acts on: a byte of printable ASCII, or a whole UTF-8 sequence for
-// U+00A0 or above (no surrogate, nothing past U+10FFFF, no overlong form).
-// 0 for a byte that must be escaped.
+// U+00A0 or above (no surrogate, nothing past U+10FFFF, no overlong form,
+// no bidirectional control). 0 for a byte that must be escaped.
 std::size_t ShownSequenceLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead >= 0x20 && lead < 0x7F) return 1;
@@ -24,7 +35,8 @@ std::size_t ShownSequenceLength(std::string_view text, std::size_t at) {
   if (lead >= 0xE0 && lead <= 0xEF) {
     const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
     const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) ? 3 : 0;
+    if (!IsContinuation(text, at + 1, low, high) || !IsContinuation(text, at + 2)) return 0;
+    return IsBidirectionalControl(text, at) ? 0 : 3;
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
     const unsigned low = lead == 0xF0 ? 0x90 : 0x80;

@@ -9,7 +9,8 @@
 enum class EscapedBytes {
   // Every byte but printable ASCII and UTF-8 sequences for U+00A0 and above:
   // control bytes (0 to 31, 127, 128 to 159), the UTF-8 form of U+0080 to
-  // U+009F and every byte that is not part of a valid UTF-8 sequence.
+  // U+009F, of the bidirectional controls U+202A to U+202E and U+2066 to
+  // U+2069, and every byte that is not part of a valid UTF-8 sequence.
   kControl,
   kAllButPrintable  // every byte outside 32 to 126: for fields where only ASCII belongs
 };

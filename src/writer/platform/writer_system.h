@@ -98,6 +98,10 @@ struct Replacement {
   const char* path = nullptr;
   FileHandle file = kNoFile;  // the new file
   char* temporary = nullptr;  // its name, in memory of this layer
+  // Where the system works in one directory: that directory, opened once,
+  // and the old file, open to read what it has (kNoFile for a new name).
+  FileHandle directory = kNoFile;
+  FileHandle old_file = kNoFile;
   // Where a file can be marked read-only (DOS): whether such a file may
   // be replaced all the same. Set before BeginReplace.
   bool replace_read_only = false;
@@ -130,6 +134,7 @@ enum class ReplaceStep {
   kRename,
   kMove,              // the rename, on Windows
   kSyncTheDirectory,  // after the rename: the file is replaced, not durably
+  kModeNotKept,       // the system took bits of the mode away (set-id, sticky)
   // Where the rename cannot replace a file (DOS), the old one is renamed
   // to a backup name first (`attribute` names it), and the backup removed
   // after.
@@ -151,11 +156,9 @@ struct ReplaceFailure {
 };
 
 // Looks at `path`, which must be a regular file of one name or not exist,
-// makes the new file beside it and gives it what the old one has (owner,
-// group, permissions, extended attributes) or, for a new name, what the
-// process makes files with. On false, `failure` says why, and nothing is
-// left behind. From here until the replace ends, an interrupt, a hang-up
-// or a termination removes the new file.
+// and makes the new file beside it. On false, `failure` says why, and
+// nothing is left behind. From here until the replace ends, an interrupt,
+// a hang-up or a termination removes the new file.
 bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure* failure);
 // Appends `bytes` to the new file.
 bool WriteReplacement(Replacement* replacement, const char* bytes, std::size_t size,
@@ -167,7 +170,10 @@ enum class ReplaceEnd {
   kDoneButNotDurable,  // replaced; its directory could not be synced
   kDoneButBackupKept,  // replaced; the backup of the old one is left
 };
-// Puts the new file on disk and renames it over the old one.
+// Gives the new file what the old one has (owner, group, permissions,
+// extended attributes; a new name keeps what the system gave it), after
+// its bytes, which would clear some of them; puts it on disk and renames
+// it over the old one.
 ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure);
 // Removes the new file: the old one stays as it was.
 void AbandonReplace(Replacement* replacement);

@@ -147,7 +147,9 @@ int MakeEvents(const Arguments& arguments) {
     DropRecords(&records);
     return status;
   }
-  if (records.count == 0) {
+  // A refusal of the replace (a directory, a link, a FIFO) is the real
+  // reason, said before anything about emptying the file.
+  if (records.count == 0 && !records.failed) {
     if (!MayEmpty(arguments.output, arguments.allow_empty)) {
       DropRecords(&records);
       return 2;

@@ -70,16 +70,36 @@ bool TakeLine(Reading* reading, std::string_view line) {
 }
 
 // Editors that save UTF-8 may put a byte-order mark first, which is no part
-// of the schedule; one that saves UTF-16 makes a file of other bytes
-// altogether, which no line of it would say plainly. Returns how many bytes
-// to skip, or false after saying that the text is UTF-16.
+// of the schedule; one that saves UTF-16 or UTF-32 makes a file of other
+// bytes altogether, which no line of it would say plainly. Returns how many
+// bytes to skip, or false after saying which encoding the text is in.
 bool TakeByteOrderMark(std::string_view start, std::size_t* skipped) {
+  using namespace std::string_view_literals;
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  // UTF-32's little-endian mark begins as UTF-16's does: it comes first.
+  struct Mark {
+    std::string_view bytes;
+    std::string_view encoding;
+  };
+  constexpr Mark kOtherMarks[] = {
+      {"\xFF\xFE\0\0"sv, "UTF-32"},
+      {"\0\0\xFE\xFF"sv, "UTF-32"},
+      {"\xFF\xFE"sv, "UTF-16"},
+      {"\xFE\xFF"sv, "UTF-16"},
+  };
   *skipped = BeginsWith(start, kUtf8Mark) ? kUtf8Mark.size() : 0;
   const std::string_view rest(start.data() + *skipped, start.size() - *skipped);
-  if (!BeginsWith(rest, "\xFF\xFE") && !BeginsWith(rest, "\xFE\xFF")) return true;
-  Say("the schedule is UTF-16 text (it begins with a byte-order mark): save it as ASCII or UTF-8");
-  return false;
+  for (const Mark& mark : kOtherMarks) {
+    if (!BeginsWith(rest, mark.bytes)) continue;
+    Message message;
+    BeginMessage(&message);
+    Put(&message, "the schedule is ");
+    Put(&message, mark.encoding);
+    Put(&message, " text (it begins with a byte-order mark): save it as ASCII or UTF-8");
+    EndMessage(&message);
+    return false;
+  }
+  return true;
 }
 
 // Fills `block` from `schedule`, to its end or to the end of the file.
@@ -98,9 +118,10 @@ writer_system::SystemError FillBlock(writer_system::FileHandle schedule, char* b
 }
 
 // Buffers of the reading, kept out of the stack: a block of the text, and
-// the start of a line that goes on in the next block.
+// the start of a line that goes on in the next block, with room for the CR
+// of its end.
 char block[kTextBlockSize];
-char pending[kLongestScheduleLine];
+char pending[kLongestScheduleLine + 1];
 
 }  // namespace
 
@@ -134,7 +155,11 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
       const bool line_ends = line_feed != std::string_view::npos;
       const std::size_t end = line_ends ? at + line_feed : got;
       const std::size_t piece = end - at;
-      if (pending_size + piece > kLongestScheduleLine) {
+      // The line's end is not counted: LF, or the CR of a CR LF (which may
+      // be the last byte so far, its LF still to come).
+      const bool ends_in_cr = piece > 0 ? block[end - 1] == '\r'
+                                        : pending_size > 0 && pending[pending_size - 1] == '\r';
+      if (pending_size + piece - (ends_in_cr ? 1 : 0) > kLongestScheduleLine) {
         // Said whatever came before: the line that ends the reading is
         // always shown.
         DropRecords(records);

@@ -13,7 +13,7 @@ constexpr std::size_t kReportedWrongLines = 5;
 
 enum class ScheduleReading {
   kRead,         // every line is right
-  kWrongText,    // a wrong line, a line too long, or UTF-16: said
+  kWrongText,    // a wrong line, a line too long, UTF-16 or UTF-32: said
   kReadFailed,   // the system failed a read: said
   kOutOfMemory,  // said
 };

@@ -37,6 +37,9 @@ std::string_view WordsFor(ReplaceStep step) {
     case ReplaceStep::kRename: return "cannot rename the new file over it";
     case ReplaceStep::kMove: return "cannot move the new file over it";
     case ReplaceStep::kSyncTheDirectory: return "cannot sync its directory to disk";
+    case ReplaceStep::kModeNotKept:
+      return "the system would not let the new file keep the old one's mode (its set-user-ID, "
+             "set-group-ID or sticky bit)";
     case ReplaceStep::kIsReadOnly:
       return "it has the read-only attribute (give --replace-read-only to replace it all the same)";
     case ReplaceStep::kBackupKept:
@@ -83,13 +86,15 @@ void PutReplaceFailure(Message* message, const writer_system::ReplaceFailure& fa
 
 bool MayEmpty(const char* output, bool allow_empty) {
   // A forgotten name, an all-comment file or a job without standard input
-  // would blank a live schedule: that takes asking for.
+  // would blank a live schedule: that takes asking for. Any byte counts,
+  // whole records or not: a file of a few bytes may be a damaged one that
+  // is still to be looked at.
   if (output == nullptr || allow_empty || !writer_system::HoldsBytes(output)) return true;
   Message message;
   BeginMessage(&message);
   Put(&message, "the schedule has no events, and ");
   PutFileName(&message, output);
-  Put(&message, " holds records: nothing written (give --allow-empty to empty it)");
+  Put(&message, " is not empty: nothing written (give --allow-empty to empty it)");
   EndMessage(&message);
   return false;
 }

@@ -12,12 +12,14 @@
 // the text they were made from), a directory, a symbolic link or another
 // kind of link, a device or any other file that is not regular, a file of
 // more than one name (a new file would part them), and, without
-// --allow-empty, a file that holds records when the schedule has none.
+// --allow-empty, a file that is not empty when the schedule has none (said
+// only after any other refusal, which is the real reason).
 //
 // Kept: the old file's owner and group (where the system lets them be
-// given), permissions, ACL and extended attributes; a new name gets what
-// the process makes files with. The system layer keeps them
-// (writer_system.h's BeginReplace).
+// given), permissions with their set-id and sticky bits, ACL and the
+// extended attributes the user can see; a new name gets what the system
+// gives any new file in its directory. The system layer keeps them
+// (writer_system.h's FinishReplace).
 #pragma once
 
 #include "writer/platform/writer_system.h"

@@ -1,13 +1,22 @@
-// Replacing a file on POSIX: mkstemp in its directory, the old file's
-// owner, attributes and permissions given to the new one, the records
-// written as they come, fsync, rename, and fsync of the directory, which
-// makes the rename itself durable.
+// Replacing a file on POSIX, in its directory alone: the directory is
+// opened once, and every step after is taken relative to it (the look at
+// the old file, the new file made exclusively, the rename, the sync of the
+// directory, the removal of the new file on failure), so that a directory
+// swapped for another anywhere on the path cannot move the new file, nor
+// give it what a file elsewhere has. The records are written as they
+// come; then the new file takes the old one's owner, mode and extended
+// attributes, in that order, since a write clears capabilities and
+// set-id bits and a change of owner clears them too; then fsync, rename,
+// and fsync of the directory, which makes the rename itself durable.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #ifdef __linux__
 #include <linux/limits.h>
@@ -22,8 +31,10 @@ namespace writer_system {
 
 namespace {
 
-// The name the signal handler removes; a pointer is read and written whole.
+// The name the signal handler removes, in the directory it lies in; each
+// is read and written whole, and both are set with the signals blocked.
 const char* volatile temporary_to_remove = nullptr;
+volatile int temporary_directory = -1;
 
 bool Fail(ReplaceFailure* failure, ReplaceStep step, int number = errno) {
   failure->step = step;
@@ -51,13 +62,6 @@ std::size_t DirectoryLength(const char* path) {
     if (path[i] == '/') length = i + 1;
   }
   return length;
-}
-
-mode_t CreationMode() {
-  // umask can only be read by setting it; the writer has one thread.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 #ifdef __linux__
@@ -184,30 +188,41 @@ bool CopyAttributes(int, int, ReplaceFailure*) { return true; }
 
 #endif
 
-// The new file's owner, attributes and permissions; false with `failure`
-// set otherwise. `old_fd` is the old file, or -1.
-bool GiveWhatItKeeps(int fd, int old_fd, const struct stat* old, ReplaceFailure* failure) {
-  struct stat made {};
-  if (fstat(fd, &made) != 0) return Fail(failure, ReplaceStep::kLookAtTheNewFile);
-  // The owner first: changing it may clear the set-user-ID and
-  // set-group-ID bits, which the mode then puts back. A user who may write
-  // the old file but does not own it ends here: the new file would be
-  // theirs.
-  if (old != nullptr && (made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
-      fchown(fd, old->st_uid, old->st_gid) != 0) {
-    return Fail(failure, ReplaceStep::kGiveTheOwner);
+// Why the directory of the replace could not be opened to be read, and so
+// cannot be synced; 0 when it could.
+int unreadable_directory = 0;
+
+// The directory of `path`, opened once for every step of the replace. To
+// read it (for its sync) where it may be read; a directory that may be
+// written and searched but not read is still one to work in, and only its
+// sync fails, after the rename.
+int OpenDirectoryOf(const char* path, std::size_t directory_length) {
+  char* const name = static_cast<char*>(malloc(directory_length + 2));
+  if (name == nullptr) {
+    errno = ENOMEM;
+    return -1;
   }
-  if (old != nullptr && !CopyAttributes(old_fd, fd, failure)) return false;
-  // Last, so that the mode is the old one whatever the ACL set: on a file
-  // with an ACL the group bits are its mask, which this sets as it was.
-  const mode_t mode = old != nullptr ? old->st_mode & 07777 : CreationMode();
-  if (fchmod(fd, mode) != 0) return Fail(failure, ReplaceStep::kSetPermissions);
-  return true;
+  for (std::size_t i = 0; i < directory_length; ++i) name[i] = path[i];
+  if (directory_length == 0) name[directory_length++] = '.';
+  name[directory_length] = '\0';
+  int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  unreadable_directory = 0;
+#ifdef O_PATH
+  if (fd == -1 && errno == EACCES) {
+    unreadable_directory = errno;
+    fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+#endif
+  const int error = errno;
+  free(name);
+  errno = error;
+  return fd;
 }
 
-// Whether the existing file `old` at `path` may be replaced; `old_fd` is
-// then open on it, for its attributes.
-bool MayReplace(const char* path, const struct stat& old, int* old_fd, ReplaceFailure* failure) {
+// Whether the existing file `old`, `name` in `directory`, may be replaced;
+// `old_fd` is then open on it, for what it has.
+bool MayReplace(int directory, const char* name, const struct stat& old, int* old_fd,
+                ReplaceFailure* failure) {
   if (!S_ISREG(old.st_mode)) {
     return Refuse(failure, S_ISLNK(old.st_mode)   ? ReplaceStep::kIsSymbolicLink
                            : S_ISDIR(old.st_mode) ? ReplaceStep::kIsDirectory
@@ -220,7 +235,7 @@ bool MayReplace(const char* path, const struct stat& old, int* old_fd, ReplaceFa
     return Refuse(failure, ReplaceStep::kHasOtherNames);
   }
   // Not followed, and never waiting: the file looked at above, or none.
-  *old_fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  *old_fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat opened {};
   if (*old_fd == -1) return Fail(failure, ReplaceStep::kOpenTheOldFile);
   if (fstat(*old_fd, &opened) != 0) return Fail(failure, ReplaceStep::kLookAtTheOldFile);
@@ -230,21 +245,55 @@ bool MayReplace(const char* path, const struct stat& old, int* old_fd, ReplaceFa
   return true;
 }
 
-// Makes the new file beside `path`, under a hidden name of its own, never
-// longer than any name the directory takes, whatever the file's name; the
-// signal handler knows it from the moment it exists.
-bool MakeNewFile(const char* path, Replacement* replacement, ReplaceFailure* failure) {
-  constexpr char kStem[] = ".quorvel-XXXXXX";
-  const std::size_t directory = DirectoryLength(path);
-  replacement->temporary = static_cast<char*>(malloc(directory + sizeof kStem));
+// A hidden name of the new file's own, as long as any name made here,
+// never longer than a name the directory takes, whatever the file's.
+constexpr char kStem[] = ".quorvel-";
+constexpr std::size_t kUniquePart = 6;
+constexpr std::size_t kTemporaryLength = sizeof kStem - 1 + kUniquePart;
+// Tries before a directory that has every name is given up.
+constexpr int kNameTries = 100;
+
+// The next of the names tried: letters and digits from a sequence that
+// starts where the process, the time and the stack put it.
+void NextName(unsigned long long* state, char* name) {
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  *state = *state * 6364136223846793005ULL + 1442695040888963407ULL;
+  unsigned long long bits = *state >> 16;
+  for (std::size_t i = 0; i < sizeof kStem - 1; ++i) name[i] = kStem[i];
+  for (std::size_t i = 0; i < kUniquePart; ++i) {
+    name[sizeof kStem - 1 + i] = kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  name[kTemporaryLength] = '\0';
+}
+
+// Makes the new file in `directory`, exclusively, never through a link;
+// the signal handler knows it from the moment it exists. A new name is
+// made with 0666 and left so: the system then gives it what it gives any
+// new file there, its directory's default ACL or the umask, as a shell's
+// > would. A replacement is made for its owner alone until it takes the
+// old file's mode, after its bytes.
+bool MakeNewFile(int directory, bool replacing, Replacement* replacement, ReplaceFailure* failure) {
+  replacement->temporary = static_cast<char*>(malloc(kTemporaryLength + 1));
   if (replacement->temporary == nullptr) return Fail(failure, ReplaceStep::kMakeTheNewFile, ENOMEM);
-  for (std::size_t i = 0; i < directory; ++i) replacement->temporary[i] = path[i];
-  for (std::size_t i = 0; i < sizeof kStem; ++i) replacement->temporary[directory + i] = kStem[i];
-  BlockEndingSignals(true);
-  const int fd = mkostemp(replacement->temporary, O_CLOEXEC);
-  const int error = errno;
-  if (fd != -1) SetTemporaryFile(replacement->temporary);
-  BlockEndingSignals(false);
+  struct timespec now {};
+  (void)clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long state = static_cast<unsigned long long>(getpid()) << 32 ^
+                             static_cast<unsigned long long>(now.tv_nsec) ^
+                             static_cast<unsigned long long>(now.tv_sec) << 20 ^
+                             reinterpret_cast<std::uintptr_t>(&state);
+  const mode_t mode = replacing ? 0600 : 0666;
+  int fd = -1;
+  int error = EEXIST;
+  for (int tries = 0; fd == -1 && error == EEXIST && tries < kNameTries; ++tries) {
+    NextName(&state, replacement->temporary);
+    BlockEndingSignals(true);
+    fd = openat(directory, replacement->temporary,
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    error = errno;
+    if (fd != -1) SetTemporaryFile(directory, replacement->temporary);
+    BlockEndingSignals(false);
+  }
   if (fd == -1) {
     free(replacement->temporary);
     replacement->temporary = nullptr;
@@ -254,42 +303,86 @@ bool MakeNewFile(const char* path, Replacement* replacement, ReplaceFailure* fai
   return true;
 }
 
-// Forgets the new file's name, once it is renamed or removed.
+// The new file `fd` takes what the old file `old_fd` has now: its owner,
+// then its mode with the set-id and sticky bits, then its extended
+// attributes (its ACL and its capabilities among them). False with
+// `failure` set otherwise.
+bool GiveWhatItKeeps(int fd, int old_fd, ReplaceFailure* failure) {
+  struct stat old {};
+  struct stat made {};
+  if (fstat(old_fd, &old) != 0) return Fail(failure, ReplaceStep::kLookAtTheOldFile);
+  if (fstat(fd, &made) != 0) return Fail(failure, ReplaceStep::kLookAtTheNewFile);
+  // A user who may write the old file but does not own it ends here: the
+  // new file would be theirs.
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return Fail(failure, ReplaceStep::kGiveTheOwner);
+  }
+  // On a file with an ACL the group bits are its mask, which this sets as
+  // it was; the ACL itself comes with the attributes.
+  const mode_t mode = old.st_mode & 07777;
+  if (fchmod(fd, mode) != 0) return Fail(failure, ReplaceStep::kSetPermissions);
+  if (!CopyAttributes(old_fd, fd, failure)) return false;
+  // The system may have taken bits away where it lets a user set them but
+  // not keep them (a set-group-ID bit of a group the user is not in).
+  struct stat given {};
+  if (fstat(fd, &given) != 0) return Fail(failure, ReplaceStep::kLookAtTheNewFile);
+  if ((given.st_mode & 07777) != mode) return Refuse(failure, ReplaceStep::kModeNotKept);
+  return true;
+}
+
+// Forgets the new file's name, once it is renamed or removed, and closes
+// the directory and the old file.
 void ForgetNewFile(Replacement* replacement) {
   free(replacement->temporary);
   replacement->temporary = nullptr;
   replacement->file = kNoFile;
+  if (replacement->old_file != kNoFile) (void)close(static_cast<int>(replacement->old_file));
+  replacement->old_file = kNoFile;
+  if (replacement->directory != kNoFile) (void)close(static_cast<int>(replacement->directory));
+  replacement->directory = kNoFile;
 }
 
 }  // namespace
 
-void SetTemporaryFile(const char* name) { temporary_to_remove = name; }
+void SetTemporaryFile(int directory, const char* name) {
+  temporary_directory = directory;
+  temporary_to_remove = name;
+}
 
 void RemoveTemporaryFile() {
   const char* const name = temporary_to_remove;
-  if (name != nullptr) (void)unlink(name);
+  if (name != nullptr) (void)unlinkat(temporary_directory, name, 0);
 }
 
 bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure* failure) {
   *replacement = {};
   replacement->path = path;
+  const std::size_t directory_length = DirectoryLength(path);
+  const char* const name = path + directory_length;
+  const int directory = OpenDirectoryOf(path, directory_length);
+  if (directory == -1) return Fail(failure, ReplaceStep::kMakeTheNewFile);
+  replacement->directory = directory;
+  // A name that ends in a separator names a directory, whatever it is.
+  if (*name == '\0') {
+    ForgetNewFile(replacement);
+    return Refuse(failure, ReplaceStep::kIsDirectory);
+  }
   struct stat old {};
-  const bool exists = lstat(path, &old) == 0;
-  if (!exists && errno != ENOENT) return Fail(failure, ReplaceStep::kLookAtIt);
+  const bool exists = fstatat(directory, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) {
+    Fail(failure, ReplaceStep::kLookAtIt);
+    ForgetNewFile(replacement);
+    return false;
+  }
   int old_fd = -1;
-  if (exists && !MayReplace(path, old, &old_fd, failure)) {
-    if (old_fd != -1) close(old_fd);
+  const bool may = !exists || MayReplace(directory, name, old, &old_fd, failure);
+  replacement->old_file = old_fd;
+  if (!may || !MakeNewFile(directory, exists, replacement, failure)) {
+    ForgetNewFile(replacement);
     return false;
   }
-  if (!MakeNewFile(path, replacement, failure)) {
-    if (old_fd != -1) close(old_fd);
-    return false;
-  }
-  const bool given = GiveWhatItKeeps(static_cast<int>(replacement->file), old_fd,
-                                     exists ? &old : nullptr, failure);
-  if (old_fd != -1) close(old_fd);
-  if (!given) AbandonReplace(replacement);
-  return given;
+  return true;
 }
 
 bool WriteReplacement(Replacement* replacement, const char* bytes, std::size_t size,
@@ -306,6 +399,12 @@ bool WriteReplacement(Replacement* replacement, const char* bytes, std::size_t s
 
 ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure) {
   const int fd = static_cast<int>(replacement->file);
+  const int directory = static_cast<int>(replacement->directory);
+  if (replacement->old_file != kNoFile &&
+      !GiveWhatItKeeps(fd, static_cast<int>(replacement->old_file), failure)) {
+    AbandonReplace(replacement);
+    return ReplaceEnd::kFailed;
+  }
   if (fsync(fd) != 0) {
     Fail(failure, ReplaceStep::kSyncTheNewFile);
     AbandonReplace(replacement);
@@ -319,24 +418,22 @@ ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure) {
     return ReplaceEnd::kFailed;
   }
   BlockEndingSignals(true);
-  const bool renamed = rename(replacement->temporary, replacement->path) == 0;
+  const bool renamed = renameat(directory, replacement->temporary, directory,
+                                replacement->path + DirectoryLength(replacement->path)) == 0;
   const int error = errno;
-  if (renamed) SetTemporaryFile(nullptr);
+  if (renamed) SetTemporaryFile(-1, nullptr);
   BlockEndingSignals(false);
   if (!renamed) {
     Fail(failure, ReplaceStep::kRename, error);
     AbandonReplace(replacement);
     return ReplaceEnd::kFailed;
   }
-  const std::size_t directory = DirectoryLength(replacement->path);
-  // The directory's name is the new file's, up to its own.
-  replacement->temporary[directory == 0 ? 1 : directory] = '\0';
-  if (directory == 0) replacement->temporary[0] = '.';
-  const int directory_fd = open(replacement->temporary, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // EINVAL: a file system that has nothing to sync for a directory.
-  const bool durable = directory_fd != -1 && (fsync(directory_fd) == 0 || errno == EINVAL);
-  if (!durable) Fail(failure, ReplaceStep::kSyncTheDirectory);
-  if (directory_fd != -1) close(directory_fd);
+  const bool durable = unreadable_directory == 0 && (fsync(directory) == 0 || errno == EINVAL);
+  if (!durable) {
+    Fail(failure, ReplaceStep::kSyncTheDirectory,
+         unreadable_directory != 0 ? unreadable_directory : errno);
+  }
   ForgetNewFile(replacement);
   return durable ? ReplaceEnd::kDone : ReplaceEnd::kDoneButNotDurable;
 }
@@ -345,8 +442,8 @@ void AbandonReplace(Replacement* replacement) {
   if (replacement->file != kNoFile) (void)close(static_cast<int>(replacement->file));
   if (replacement->temporary != nullptr) {
     BlockEndingSignals(true);
-    (void)unlink(replacement->temporary);
-    SetTemporaryFile(nullptr);
+    (void)unlinkat(static_cast<int>(replacement->directory), replacement->temporary, 0);
+    SetTemporaryFile(-1, nullptr);
     BlockEndingSignals(false);
   }
   ForgetNewFile(replacement);

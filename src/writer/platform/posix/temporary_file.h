@@ -8,9 +8,9 @@ namespace writer_system {
 // that making it, renaming it and forgetting it are each one step to them.
 void BlockEndingSignals(bool blocked);
 
-// The name to remove, or nullptr for none; set and cleared with the
-// signals blocked.
-void SetTemporaryFile(const char* name);
+// The name to remove, in the directory open as `directory`, or nullptr
+// for none; set and cleared with the signals blocked.
+void SetTemporaryFile(int directory, const char* name);
 // Removes the file set, if any; safe in a signal handler.
 void RemoveTemporaryFile();
 

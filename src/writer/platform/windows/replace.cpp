@@ -1,6 +1,8 @@
 // Replacing a file on Windows: a new file beside it, the records written
-// as they come, FlushFileBuffers, and MoveFileExA with write-through, which
-// returns once the move is on disk.
+// as they come, FlushFileBuffers, and ReplaceFileA over an existing file,
+// which keeps what the old one had (its ACL, attributes and other
+// streams); a new name is moved into place with MoveFileExA and
+// write-through, which returns once the move is on disk.
 #include <windows.h>
 
 #include <stdio.h>
@@ -140,15 +142,40 @@ ReplaceEnd FinishReplace(Replacement* replacement, ReplaceFailure* failure) {
   SetNewFile(nullptr);
   CloseHandle(HandleOf(*replacement));
   replacement->file = kNoFile;
-  if (!MoveFileExA(replacement->temporary, replacement->path,
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // An existing file is replaced by ReplaceFileA, which gives the new file
+  // the old one's ACL, attributes, other streams and creation time, where
+  // a move would leave it the folder's defaults. It has no write-through:
+  // the file is flushed again under its name after.
+  const bool exists = GetFileAttributesA(replacement->path) != INVALID_FILE_ATTRIBUTES;
+  bool replaced = exists && ReplaceFileA(replacement->path, replacement->temporary, nullptr, 0,
+                                         nullptr, nullptr);
+  // A new name has nothing to replace; nor has a file that went while
+  // ReplaceFileA failed (it may have gone, the new file left as it was).
+  if (!replaced && (!exists || GetFileAttributesA(replacement->path) == INVALID_FILE_ATTRIBUTES)) {
+    if (!MoveFileExA(replacement->temporary, replacement->path,
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Fail(failure, ReplaceStep::kMove);
+      AbandonReplace(replacement);
+      return ReplaceEnd::kFailed;
+    }
+    free(replacement->temporary);
+    replacement->temporary = nullptr;
+    return ReplaceEnd::kDone;
+  }
+  if (!replaced) {
     Fail(failure, ReplaceStep::kMove);
     AbandonReplace(replacement);
     return ReplaceEnd::kFailed;
   }
   free(replacement->temporary);
   replacement->temporary = nullptr;
-  return ReplaceEnd::kDone;
+  const HANDLE named = CreateFileA(replacement->path, GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool durable = named != INVALID_HANDLE_VALUE && FlushFileBuffers(named);
+  if (!durable) Fail(failure, ReplaceStep::kSyncTheNewFile);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return durable ? ReplaceEnd::kDone : ReplaceEnd::kDoneButNotDurable;
 }
 
 void AbandonReplace(Replacement* replacement) {
