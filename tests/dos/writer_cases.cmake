@@ -117,6 +117,13 @@ foreach(step IN LISTS steps)
   live(${name}.RA)
   dos_case(${name} "${fault}" - ALL.TXT -o ${name}.RA)
 endforeach()
+# Ctrl-C (INT 23h at the call): during the write of the new file it ends
+# the run with 255 and removes the new file; during the renames it waits
+# for them.
+live(BREAK.RA)
+dos_case(BREAK "40 1 4 0" - ALL.TXT -o BREAK.RA)
+live(BREAKREN.RA)
+dos_case(BREAKREN "56 1 4 0" - ALL.TXT -o BREAKREN.RA)
 # A backup of a run that did not end: alone, it is put back (and the wrong
 # schedule then leaves it so); beside a file of the name, it is kept.
 file(COPY_FILE "${EXAMPLE}" "${drive}/ALONE.$$B")
@@ -280,6 +287,12 @@ foreach(step IN LISTS steps)
   endif()
 endforeach()
 
+expect(BREAK 255 "^$")
+same_bytes(BREAK "${drive}/BREAK.RA" "${EXAMPLE}")
+no_stray(BREAK)
+expect(BREAKREN 0 "^$")
+same_bytes(BREAKREN "${drive}/BREAKREN.RA" "${native}/ALL.RA")
+no_stray(BREAKREN)
 expect(ALONE 2 "ALONE.\\$\\$B was left by a run that did not end, with no file under its name: it is put back as ALONE.RA\n")
 same_bytes(ALONE "${drive}/ALONE.RA" "${EXAMPLE}")
 no_stray(ALONE)

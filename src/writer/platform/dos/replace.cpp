@@ -152,6 +152,8 @@ void SetHoldingFile(FileHandle file, const char* name) {
 }
 
 [[noreturn]] void EndForBreak() {
+  // The calls that clean up must not end the run again.
+  break_waits = true;
   if (pending_file != kNoFile) CloseHandle(pending_file);
   if (pending_name != nullptr) (void)Delete(pending_name);
   if (holding_file != kNoFile) CloseHandle(holding_file);
