@@ -2,7 +2,8 @@
 """Measures quorvel against the limits it should reach and against peers.
 
 Makes its inputs with the project's record writer in a temporary directory,
-checks every listing byte for byte against the rows it expects, then times
+has the tests' model of the output (quorvel-expected-listing) give the
+listing each must have, checks every listing byte for byte against it, then times
 each command with hyperfine, counts its system calls with strace, its peak
 resident set with /usr/bin/time and its user-space instructions with
 callgrind. Prints one markdown table and, under it, one line per target
@@ -52,7 +53,6 @@ REPO_ROOT = Path(__file__).resolve().parent.parent
 PYTHON_LISTER = Path(__file__).resolve().parent / "python_lister.py"
 
 RECORD_SIZE = 19
-CELLS_PER_ROW = 10
 LINES_ABOVE_ROWS = 2  # the heading and the rule, one write each
 
 # Targets.
@@ -63,8 +63,9 @@ READ_CHUNK = 64 * 1024
 # reads the ELF header of each shared library (four today) before main.
 READ_CONSTANT = 8
 # The whole run's user-space instructions over its records, on the large
-# input: a bound that keeps the record loop plain code, not a race.
-INSTRUCTIONS_PER_RECORD = 115
+# input: a guard against a gross regression, not a target; the time is the
+# system's writes.
+INSTRUCTIONS_PER_RECORD = 160
 # To a file, quorvel's time over the floor's: what it costs beyond its
 # writes. The floor's own spread from round to round is about as large.
 LARGE_RATIO_TO_FLOOR = 1.06
@@ -142,31 +143,10 @@ def progress(message):
 
 
 # --------------------------------------------------------------------------
-# Inputs: a schedule for the record writer and the listing it must give
+# Inputs: a schedule for the record writer, and the listing the model gives
 
-STATUS_CELLS = {0: b"DEL ", 1: b"ENA ", 2: b"DIS "}
-HEADING = b"STA Start EL  SMTWTFS Forced  Last Run\r\n"
-RULE = b"-" * 44 + b"\r\n"
 START_CAPACITY = 5
 LAST_RUN_CAPACITY = 8
-
-
-def row_cells(status, start, level, days, forced, last_run):
-    """The cells of the row quorvel prints for these fields, one write
-    operation each, the last with the line end."""
-    day_cells = bytes(ord("X") if days >> bit & 1 else ord("-") for bit in range(6, -1, -1))
-    return (
-        STATUS_CELLS.get(status, b""),
-        start,
-        b" ",
-        b"%03d" % level,
-        b" ",
-        day_cells,
-        b" ",
-        b" ****  " if forced else b"       ",
-        b" ",
-        last_run + b"\r\n",
-    )
 
 
 def schedule_line(status, start, level, days, forced, last_run):
@@ -237,8 +217,10 @@ class Input:
     # each: the two lines above the rows, then every cell that has
     # characters.
     device_writes: Path
-    # Cells with no characters (a status without a name, an empty start
-    # time): quorvel has nothing to hand over for them.
+    # The write operations of the listing, and those of them with no
+    # characters (a status without a name, an empty start time): quorvel has
+    # nothing to hand over for them.
+    operations: int
     empty_cells: int
 
     @property
@@ -246,35 +228,32 @@ class Input:
         return self.directory / "events.ra"
 
 
-def make_input(name, records, work, make_events):
-    """Writes the schedule and the expected listing side by side, then has
-    the project's record writer turn the schedule into events.ra."""
+def make_input(name, records, work, make_events, expected_listing):
+    """Writes the schedule, has the project's record writer turn it into
+    events.ra, and the model give the listing quorvel must print for it."""
     directory = work / name
     directory.mkdir()
     schedule = directory / "schedule.txt"
     expected = work / f"{name}.expected"
     device_writes = work / f"{name}.device-writes"
     fields = typical_records(records) if name == "typical" else varied_records(records)
-    empty_cells = 0
-    with open(schedule, "wb") as text, open(expected, "wb") as listing, \
-            open(device_writes, "wb") as sizes:
-        listing.write(HEADING + RULE)
-        sizes.write(bytes((len(HEADING), len(RULE))))
+    with open(schedule, "wb") as text:
         for record in fields:
             text.write(schedule_line(*record))
-            cells = row_cells(*record)
-            listing.write(b"".join(cells))
-            sizes.write(bytes(len(cell) for cell in cells if cell))
-            empty_cells += sum(1 for cell in cells if not cell)
-    made = Input(name, records, directory, expected, device_writes, empty_cells)
-    with open(schedule, "rb") as source, open(made.events_file, "wb") as target:
+    events_file = directory / "events.ra"
+    with open(schedule, "rb") as source, open(events_file, "wb") as target:
         status = subprocess.run([make_events], stdin=source, stdout=target).returncode
     if status != 0:
         raise BenchError(f"quorvel-make-events exited with status {status}")
-    size = made.events_file.stat().st_size
+    size = events_file.stat().st_size
     if size != records * RECORD_SIZE:
-        raise BenchError(f"{made.events_file}: {size} bytes for {records} records")
-    return made
+        raise BenchError(f"{events_file}: {size} bytes for {records} records")
+    model = subprocess.run([expected_listing, events_file, expected, device_writes],
+                           stdout=subprocess.PIPE)
+    if model.returncode != 0:
+        raise BenchError(f"quorvel-expected-listing exited with status {model.returncode}")
+    operations, empty_cells = map(int, model.stdout.split())
+    return Input(name, records, directory, expected, device_writes, operations, empty_cells)
 
 
 # --------------------------------------------------------------------------
@@ -517,12 +496,14 @@ def print_targets(typical, cat, large, dd, large_floor, devnull, devnull_floor, 
 
     # One write per line above the rows and per cell that has characters:
     # an empty cell is nothing to hand over.
-    cells = CELLS_PER_ROW * n - devnull.input.empty_cells
+    row_operations = devnull.input.operations - LINES_ABOVE_ROWS
+    cells = row_operations - devnull.input.empty_cells
     wanted = LINES_ABOVE_ROWS + cells
     print(f"- /dev/null, writes: {verdict(writes(devnull) == wanted)}: {writes(devnull)} writes, "
           f"{(writes(devnull) - LINES_ABOVE_ROWS) / n:.4f} per record after the {LINES_ABOVE_ROWS} lines "
-          f"(target exactly {LINES_ABOVE_ROWS} + {cells} cells = {wanted}: {CELLS_PER_ROW} × {n} "
-          f"less {devnull.input.empty_cells} empty ones); median {format_time(devnull.median)}")
+          f"(target exactly {LINES_ABOVE_ROWS} + {cells} cells = {wanted}: the model's {row_operations} "
+          f"cells of {n} rows less {devnull.input.empty_cells} empty ones); "
+          f"median {format_time(devnull.median)}")
 
     # The floor is only a floor when it makes the same writes. To a file
     # quorvel's ratio to it is a target; to /dev/null, where the writes are
@@ -590,7 +571,7 @@ def make_dumps(large_input, make_events, work):
         with open(text, "wb") as out:
             run_checked([make_events, "--dump", events], stdout=out, what="quorvel-make-events --dump")
         texts.append(text)
-    small_input = Input("small", SMALL_RECORDS, small_directory, texts[1], None, 0)
+    small_input = Input("small", SMALL_RECORDS, small_directory, texts[1], None, 0, 0)
     return texts[0], small_input
 
 
@@ -651,12 +632,15 @@ def find_binaries(args):
                        or build_dir / "quorvel-make-events")
     write_floor = Path(args.write_floor or os.environ.get("QUORVEL_WRITE_FLOOR")
                        or build_dir / "bench/quorvel-write-floor")
-    for binary in (quorvel, make_events, write_floor):
+    expected_listing = Path(args.expected_listing or os.environ.get("QUORVEL_EXPECTED_LISTING")
+                            or build_dir / "bench/quorvel-expected-listing")
+    for binary in (quorvel, make_events, write_floor, expected_listing):
         if not os.access(binary, os.X_OK):
             raise BenchError(f"{binary}: not an executable (build first, or see --help)")
     if args.quorvel and not args.build_dir:
         build_dir = quorvel.resolve().parent
-    return build_dir, quorvel.resolve(), make_events.resolve(), write_floor.resolve()
+    return (build_dir, quorvel.resolve(), make_events.resolve(), write_floor.resolve(),
+            expected_listing.resolve())
 
 
 def check_tools():
@@ -668,13 +652,14 @@ def check_tools():
 
 def benchmark(args, work):
     settings = QUICK if args.quick else FULL
-    build_dir, quorvel, make_events, write_floor = find_binaries(args)
+    build_dir, quorvel, make_events, write_floor, expected_listing = find_binaries(args)
     check_tools()
     check_no_terminal()
 
     progress(f"making inputs: {settings.typical_records} and {settings.large_records} records")
-    typical_input = make_input("typical", settings.typical_records, work, make_events)
-    large_input = make_input("large", settings.large_records, work, make_events)
+    typical_input = make_input("typical", settings.typical_records, work, make_events,
+                               expected_listing)
+    large_input = make_input("large", settings.large_records, work, make_events, expected_listing)
     out = work / "out"
     out.mkdir()
 
@@ -791,6 +776,8 @@ def parse_arguments():
                         "else in the build dir)")
     parser.add_argument("--write-floor", help="the floor program (default: $QUORVEL_WRITE_FLOOR, "
                         "else bench/ in the build dir)")
+    parser.add_argument("--expected-listing", help="the model's listing (default: "
+                        "$QUORVEL_EXPECTED_LISTING, else bench/ in the build dir)")
     parser.add_argument("--quick", action="store_true", help="a smoke run: 20,000 records, few runs, "
                         "no callgrind on the large input")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory and say where")

@@ -1,7 +1,7 @@
 # Cross-builds of the program inside this build tree: for the tests, a
 # build of another system or CPU whose own tests run as one entry of this
-# tree's; for the packages, an optimised build of the program, installed
-# stripped. Each is a build tree of its own under this one, made with a
+# tree's, or one of another build type; for the packages, an optimised
+# build of the program, installed stripped. Each is a build tree of its own under this one, made with a
 # build of targets.txt (its toolchain file of cmake/), and built whenever
 # this tree is.
 include(ExternalProject)
@@ -12,11 +12,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 #
 # Makes the target NAME, which configures and builds the tree
 # ${CMAKE_BINARY_DIR}/NAME as the build BUILD of targets.txt (with its
-# toolchain file) in build type TYPE, with its tests when TESTS is given
+# toolchain file, or with this build's compiler for the native one) in
+# build type TYPE, with its tests when TESTS is given
 # (and without them otherwise), then installs it stripped into
 # NAME/installed when INSTALL is given. It needs the toolchain's compiler
-# and the build's emulator (and for DOS the headers the program uses):
-# when one is missing, nothing is added and the reason is said.
+# and the build's emulator (and for DOS the headers the program uses), and
+# a toolchain that takes that build type: when one is missing, nothing is
+# added and the reason is said.
 #
 # Gives back, in the caller's scope:
 #   NAME_FOUND        whether the build was added;
@@ -31,7 +33,6 @@ function(quorvel_add_cross_build name)
   if(NOT cross_TARGET IN_LIST QUORVEL_TARGETS OR NOT cross_BUILD_TYPE)
     message(FATAL_ERROR "quorvel_add_cross_build(${name}): a TARGET of targets.txt and BUILD_TYPE are needed")
   endif()
-  set(toolchain ${PROJECT_SOURCE_DIR}/cmake/${QUORVEL_TARGET_${cross_TARGET}_TOOLCHAIN})
   get_property(taken GLOBAL PROPERTY QUORVEL_CROSS_BUILDS)
   if(name IN_LIST taken)
     message(FATAL_ERROR "quorvel_add_cross_build(${name}): that build tree is made already")
@@ -42,8 +43,21 @@ function(quorvel_add_cross_build name)
   set(binary_dir ${CMAKE_BINARY_DIR}/${name})
   set(CMAKE_BINARY_DIR ${binary_dir})
   set(QUORVEL_PROBING_TOOLCHAIN ON)
-  include(${toolchain})
-  set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  set(emulator "")
+  set(compiler_argument -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+  if(QUORVEL_TARGET_${cross_TARGET}_TOOLCHAIN)
+    set(toolchain ${PROJECT_SOURCE_DIR}/cmake/${QUORVEL_TARGET_${cross_TARGET}_TOOLCHAIN})
+    include(${toolchain})
+    set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    set(compiler_argument -DCMAKE_TOOLCHAIN_FILE=${toolchain})
+  endif()
+  # A toolchain that takes some build types alone names them.
+  if(DEFINED QUORVEL_BUILD_TYPES AND NOT cross_BUILD_TYPE IN_LIST QUORVEL_BUILD_TYPES)
+    list(JOIN QUORVEL_BUILD_TYPES ", " types)
+    message(STATUS "${name} left out: its toolchain takes the build types ${types}, "
+                   "not ${cross_BUILD_TYPE}")
+    return()
+  endif()
   foreach(program IN ITEMS ${CMAKE_CXX_COMPILER} ${QUORVEL_TARGET_${cross_TARGET}_EMULATOR})
     string(MAKE_C_IDENTIFIER "QUORVEL_TOOL_${program}" variable)
     find_program(${variable} ${program})
@@ -86,9 +100,10 @@ function(quorvel_add_cross_build name)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${binary_dir}
     CMAKE_GENERATOR ${CMAKE_GENERATOR}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+    CMAKE_ARGS ${compiler_argument}
                -DCMAKE_BUILD_TYPE=${cross_BUILD_TYPE} -DQUORVEL_TESTS=${tests}
-               -DQUORVEL_WERROR=${QUORVEL_WERROR} -DQUORVEL_BENCH=OFF
+               -DQUORVEL_WERROR=${QUORVEL_WERROR} -DQUORVEL_LIGHT_TESTS=${QUORVEL_LIGHT_TESTS}
+               -DQUORVEL_BENCH=OFF
                -DCMAKE_EXPORT_COMPILE_COMMANDS=${CMAKE_EXPORT_COMPILE_COMMANDS}
                ${cross_OPTIONS}
     BUILD_ALWAYS ON

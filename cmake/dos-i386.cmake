@@ -25,6 +25,17 @@ list(JOIN QUORVEL_DOS_CXX_FLAGS " " CMAKE_CXX_FLAGS_INIT)
 # variables would only come before the compiler's own -O2.)
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for Release builds")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags for RelWithDebInfo builds")
+
+# The build types it takes: the optimised ones (MinSizeRel is -Os
+# already). A call of DOS or the BIOS (platform/dos/dos_calls.h) is one asm
+# statement that takes six of the 386's eight registers; unoptimised,
+# clang keeps EBP for the frame pointer and wants one more for the address
+# the results go back to, and fails with "inline assembly requires more
+# registers than available". The top-level CMakeLists.txt refuses any
+# other type, and quorvel_add_cross_build (cross_build.cmake) leaves the
+# DOS build out of a build of another type.
+set(QUORVEL_BUILD_TYPES Release RelWithDebInfo MinSizeRel)
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-m16 -nostdlib -static -fuse-ld=bfd -Wl,--gc-sections \
 -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../src/platform/dos/com.ld")

@@ -31,7 +31,7 @@ using memory_platform::RunSetup;
 // cell ends, records and file handle by value and allocates nothing, and these
 // are the types it keeps on its frames.
 static_assert(std::is_trivially_destructible_v<ShortText>);
-static_assert(std::is_trivially_destructible_v<RowCellEnds>);
+static_assert(std::is_trivially_destructible_v<RowOperationEnds>);
 static_assert(std::is_trivially_destructible_v<EventRecord>);
 static_assert(std::is_trivially_destructible_v<platform::FileHandle>);
 

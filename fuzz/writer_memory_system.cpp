@@ -9,8 +9,9 @@
 
 namespace {
 
-std::string_view file;
-std::size_t piece = 0;
+// What is left to read, and the most that one read gives (0: no limit).
+std::string_view unread;
+std::size_t read_limit = 0;
 std::string standard_output;
 std::string standard_error;
 std::string new_file;
@@ -19,9 +20,9 @@ std::string new_file;
 
 namespace writer_memory_system {
 
-void SetFile(std::string_view bytes, std::size_t read_piece) {
-  file = bytes;
-  piece = read_piece;
+void SetFile(std::string_view file, std::size_t piece) {
+  unread = file;
+  read_limit = piece;
 }
 
 std::string TakeStandardOutput() { return std::exchange(standard_output, {}); }
@@ -53,16 +54,16 @@ SystemError RewindHoldingFile(FileHandle) { return {1}; }
 void DropHoldingFile(FileHandle) {}
 
 FileHandle StandardInput() { return 0; }
-SystemError OpenToRead(const char*, FileHandle* handle) {
-  *handle = 0;
+SystemError OpenToRead(const char* /*name*/, FileHandle* file) {
+  *file = 0;
   return {};
 }
 
 SystemError ReadBytes(FileHandle, char* bytes, std::size_t room, std::size_t* got) {
-  std::size_t size = file.size() < room ? file.size() : room;
-  if (piece != 0 && size > piece) size = piece;
-  std::memcpy(bytes, file.data(), size);
-  file.remove_prefix(size);
+  std::size_t size = unread.size() < room ? unread.size() : room;
+  if (read_limit != 0 && size > read_limit) size = read_limit;
+  std::memcpy(bytes, unread.data(), size);
+  unread.remove_prefix(size);
   *got = size;
   return {};
 }
@@ -81,6 +82,8 @@ void WriteStandardError(const char* bytes, std::size_t size) { standard_error.ap
 
 Sameness IsSameFile(FileHandle, const char*, SystemError*) { return Sameness::kDifferent; }
 bool HoldsBytes(const char*) { return false; }
+
+bool AbsolutePath(const char*, char*, std::size_t, std::size_t*) { return false; }
 
 bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure*) {
   *replacement = {};

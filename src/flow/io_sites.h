@@ -24,18 +24,20 @@ inline constexpr IoLocation kReadErrorLine = {0x0002, 0x0300};
 inline constexpr IoLocation kHeadingLine = {0x0002, 0x0400};
 inline constexpr IoLocation kRuleLine = {0x0002, 0x0500};
 inline constexpr IoLocation kRecordRead = {0x0002, 0x0610};
-// The cells of a row: 0621 for the first, one more for each after it, in
-// the order of RowCell.
-inline constexpr IoLocation kFirstRowCell = {0x0002, 0x0621};
+// The write operations of a row, its cells and the separators before them:
+// 0621 for the first, one more for each after it, in the order of
+// kRowCells.
+inline constexpr IoLocation kFirstRowOperation = {0x0002, 0x0621};
 inline constexpr IoLocation kEndOfFileTest = {0x0002, 0x0630};
 inline constexpr IoLocation kFileClose = {0x0002, 0x0700};
 
-// The last cell's location must not be the end test's.
-static_assert(kFirstRowCell.offset + kRowCellCount <= kEndOfFileTest.offset);
+// The last operation's location must not be the end test's.
+static_assert(kFirstRowOperation.offset + kRowOperationCount <= kEndOfFileTest.offset);
 
-// The check after the cell at `index` in the order of RowCell.
-constexpr IoLocation RowCell(std::size_t index) {
-  return {kFirstRowCell.segment, static_cast<std::uint16_t>(kFirstRowCell.offset + index)};
+// The check after the row's write operation at `index`.
+constexpr IoLocation RowOperation(std::size_t index) {
+  return {kFirstRowOperation.segment,
+          static_cast<std::uint16_t>(kFirstRowOperation.offset + index)};
 }
 
 }  // namespace io_site

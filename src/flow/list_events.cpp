@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "event_path/event_path.h"
 #include "events/event_record.h"
 #include "events/event_table.h"
-#include "flow/home_dir.h"
 #include "flow/io_sites.h"
 #include "output/end_program.h"
 #include "output/io_check.h"
@@ -17,52 +17,38 @@
 
 namespace {
 
-constexpr char kEventFileName[] = "events.ra";
-
 // Every read overwrites this one record buffer completely.
 EventRecord event_record;
 
-// HomeDir followed by the file name, whole: the open refuses a name longer
-// than the host system's names, and it is never cut here.
-struct EventFileName {
-  char chars[kShortTextCapacity + sizeof kEventFileName - 1];
-  std::size_t length;
-};
+static_assert(kLongestHostName == platform::kMaxNameLength);
 
-EventFileName MakeEventFileName() {
-  EventFileName name;
-  const std::string_view home = TextView(HomeDir);
-  std::copy(home.begin(), home.end(), name.chars);
-  std::copy_n(kEventFileName, sizeof kEventFileName - 1, name.chars + home.size());
-  name.length = home.size() + sizeof kEventFileName - 1;
-  return name;
+// The event file, opened: its exact name, else, where names carry letter
+// case, the name that matches it in any case.
+bool OpenTheEventFile(platform::FileHandle* file) {
+  const EventPath path = EventFilePath(platform::LookUpEnvironment(kHomeVariable));
+  const platform::IoCode code = platform::OpenExistingFile(PathView(path), file);
+  if (code != platform::kIoFileNotFound) return code == platform::kIoOk;
+  EventPath match;
+  return FindLetterCaseMatch(PathView(path), &match) &&
+         platform::OpenExistingFile(PathView(match), file) == platform::kIoOk;
 }
 
-// Where the cells of the row of `record` end, wanted only when the writing
-// stops inside the row or goes to a device. The record stays in its buffer
-// while its row is written, so it is all the run needs to keep.
-void MakeRowEnds(const void* record, std::uint16_t* ends) {
-  const RowCellEnds cell_ends = CellEnds(*static_cast<const EventRecord*>(record));
-  std::copy(cell_ends.begin(), cell_ends.end(), ends);
-}
-
-// One write operation per cell; the check is made after the cell where the
-// writing stopped, which is the last one unless a hand-over failed or a
-// break was requested. The row is put straight behind the pending output.
+// One write operation per cell and per separator; the check is made after
+// the operation where the writing stopped, which is the last one unless a
+// hand-over failed or a break was requested. The row is put straight
+// behind the pending output.
 void WriteEventRow(const EventRecord& record) {
-  static_assert(kMaxRowLength <= kMaxRunLength && kRowCellCount <= kMaxRunOperations);
-  const std::size_t length = PutEventRow(record, NextRunBytes());
-  const WriteOutcome outcome = WriteRun(length, kRowCellCount, {MakeRowEnds, &record});
-  IoCheck(outcome.code, io_site::RowCell(outcome.operation));
+  static_assert(kMaxRowLength <= kMaxRunLength);
+  const RowOperationEnds ends = PutEventRow(record, NextRunBytes());
+  const WriteOutcome outcome = WriteRun(ends);
+  IoCheck(outcome.code, io_site::RowOperation(outcome.operation));
 }
 
 }  // namespace
 
 void ListEvents() {
-  const EventFileName name = MakeEventFileName();
   platform::FileHandle file;
-  const bool opened =
-      platform::OpenExistingFile({name.chars, name.length}, &file) == platform::kIoOk;
+  const bool opened = OpenTheEventFile(&file);
   // An open may wait (a FIFO with no writer yet), and a break that cuts it
   // short ends the run as a break does anywhere: it is not a file that
   // could not be opened.

@@ -2,7 +2,6 @@
 #include "flow/program_flow.h"
 
 #include "flow/banner.h"
-#include "flow/home_dir.h"
 #include "flow/io_sites.h"
 #include "flow/list_events.h"
 #include "output/end_program.h"
@@ -15,7 +14,6 @@ void RunProgram() {
   platform::StartProcess();
   BindOutputToScreen();
   ShowBanner(StoreText(kProgramName), StoreText(kProgramVersion));
-  SetHomeDir();
   // From here on everything goes to standard output. Checked before the
   // event file is opened: with standard output closed the event file
   // could take its handle, and where that handle can write (Windows, DOS)

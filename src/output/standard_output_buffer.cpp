@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -36,13 +37,11 @@ WriteOutcome DropRun(platform::IoCode code, std::size_t operation) {
 // On a device every operation hands over what it wrote at its end, in
 // blocks of at most kBufferSize bytes, and a break is looked at after each
 // operation. Nothing is pending between two runs.
-WriteOutcome WriteRunToCharacterDevice(std::size_t operations, RunEnds ends) {
-  std::uint16_t end_of[kMaxRunOperations];
-  ends.make(ends.run, end_of);
+WriteOutcome WriteRunToCharacterDevice(std::span<const std::uint16_t> ends) {
   const std::size_t start = buffer.end;
   std::size_t operation = 0;
-  for (; operation < operations; ++operation) {
-    const std::size_t end = start + end_of[operation];
+  for (; operation < ends.size(); ++operation) {
+    const std::size_t end = start + ends[operation];
     while (buffer.begin < end) {
       const std::size_t block_end =
           end - buffer.begin > kBufferSize ? buffer.begin + kBufferSize : end;
@@ -53,33 +52,34 @@ WriteOutcome WriteRunToCharacterDevice(std::size_t operations, RunEnds ends) {
   }
   buffer.begin = 0;
   buffer.end = 0;
-  return {platform::kIoOk, operation < operations ? operation : operations - 1};
+  return {platform::kIoOk, operation < ends.size() ? operation : ends.size() - 1};
 }
 
-// On a file, a run that fills the buffer: every full block is handed over,
-// by the operation whose byte filled it, the first that ends at or after
-// the block's end. The run stops there when the hand-over fails, dropping
-// the rest, or when a break was requested after it; after a break the
+// The operation whose byte `filled` bytes into the run filled a block: the
+// first that ends at or after it.
+std::size_t OperationThatFilled(std::span<const std::uint16_t> ends, std::size_t filled) {
+  std::size_t operation = 0;
+  while (ends[operation] < filled) ++operation;
+  return operation;
+}
+
+// On a file every full block is handed over, by the operation whose byte
+// filled it. The run stops there when the hand-over fails, dropping the
+// rest, or when a break was requested after it; after a break the
 // operation's bytes are all kept, and handed over as they fill blocks.
 // What is left stays pending, moved back to the start of the buffer once
 // it lies far enough in for the next run not to fit behind it.
-WriteOutcome WriteRunThatFillsTheBuffer(std::size_t length, std::size_t operations, RunEnds ends) {
+WriteOutcome WriteRunToFile(std::span<const std::uint16_t> ends) {
   const std::size_t start = buffer.end;
-  std::size_t end = start + length;
-  std::size_t last = operations - 1;
-  std::uint16_t end_of[kMaxRunOperations];
-  bool ends_made = false;
+  std::size_t end = start + ends.back();
+  std::size_t last = ends.size() - 1;
   while (end - buffer.begin >= kBufferSize) {
     const std::size_t filled = buffer.begin + kBufferSize;
     const platform::IoCode code = HandOver(filled);
-    if (code == platform::kIoOk && !platform::BreakRequested()) [[likely]]
-      continue;
-    if (!ends_made) ends.make(ends.run, end_of);
-    ends_made = true;
-    last = 0;
-    while (start + end_of[last] < filled) ++last;
+    if (code == platform::kIoOk && !platform::BreakRequested()) continue;
+    last = OperationThatFilled(ends, filled - start);
     if (code != platform::kIoOk) return DropRun(code, last);
-    end = start + end_of[last];
+    end = start + ends[last];
   }
   buffer.end = end;
   if (buffer.begin >= kBufferSize * kBlocksBeforeMove - kBufferSize) {
@@ -91,37 +91,30 @@ WriteOutcome WriteRunThatFillsTheBuffer(std::size_t length, std::size_t operatio
   return {platform::kIoOk, last};
 }
 
-// The slow path of WriteRun: every run to a device, and a run that fills
-// the buffer of a file. Out of line, so that the fast path stays small.
-[[gnu::noinline]] WriteOutcome HandOverRun(std::size_t length, std::size_t operations,
-                                           RunEnds ends) {
-  if (platform::StandardOutputIsCharacterDevice())
-    return WriteRunToCharacterDevice(operations, ends);
-  return WriteRunThatFillsTheBuffer(length, operations, ends);
-}
-
-void EndsOfOneOperation(const void* length, std::uint16_t* ends) {
-  ends[0] = *static_cast<const std::uint16_t*>(length);
+// Every run to a device, and a run that fills a block of a file.
+[[gnu::noinline]] WriteOutcome HandOverRun(std::span<const std::uint16_t> ends) {
+  if (platform::StandardOutputIsCharacterDevice()) return WriteRunToCharacterDevice(ends);
+  return WriteRunToFile(ends);
 }
 
 }  // namespace
 
 char* NextRunBytes() { return buffer.bytes + buffer.end; }
 
-WriteOutcome WriteRun(std::size_t length, std::size_t operations, RunEnds ends) {
-  // The fast path: most runs to a file leave the buffer short of full, and
-  // only join what is pending.
-  const std::size_t end = buffer.end + length;
-  if (end - buffer.begin < kBufferSize && !platform::StandardOutputIsCharacterDevice()) [[likely]] {
+WriteOutcome WriteRun(std::span<const std::uint16_t> ends) {
+  // Most runs to a file leave the buffer short of a block, and only join
+  // what is pending.
+  const std::size_t end = buffer.end + ends.back();
+  if (end - buffer.begin < kBufferSize && !platform::StandardOutputIsCharacterDevice()) {
     buffer.end = end;
-    return {platform::kIoOk, operations - 1};
+    return {platform::kIoOk, ends.size() - 1};
   }
-  return HandOverRun(length, operations, ends);
+  return HandOverRun(ends);
 }
 
 platform::IoCode WriteOperation(std::size_t length) {
   const auto end = static_cast<std::uint16_t>(length);
-  return WriteRun(length, 1, {EndsOfOneOperation, &end}).code;
+  return WriteRun({&end, 1}).code;
 }
 
 platform::IoCode HandOverPendingOutput() {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -26,24 +27,10 @@ inline constexpr std::size_t kBufferSize = 128;
 
 // The most a run holds: a line of 255 characters and its line end.
 inline constexpr std::size_t kMaxRunLength = kShortTextCapacity + kLineEnd.size();
-// The most operations a run has.
-inline constexpr std::size_t kMaxRunOperations = 16;
 
 // Where the bytes of the next run are put, behind what is pending: room for
 // kMaxRunLength bytes, which stays valid until the run is written.
 char* NextRunBytes();
-
-// Where each operation of a run ends, in bytes from the run's start; the
-// last ends at the run's end. The buffer asks for them only when it needs
-// them: on a character device, and on a file when the run stops inside
-// (a hand-over failed, or a break was requested after one). `make` writes
-// them into `ends`, one per operation, from `run`, whatever its writer
-// keeps of the run (the record of a row, say), so that a run that goes on
-// to its end, as nearly all do, never has its ends made.
-struct RunEnds {
-  void (*make)(const void* run, std::uint16_t* ends);
-  const void* run;
-};
 
 // Where a run stopped: the code of its last hand-over and the operation it
 // stopped after.
@@ -52,13 +39,14 @@ struct WriteOutcome {
   std::size_t operation;
 };
 
-// Writes the run of `length` bytes and `operations` write operations put
-// at NextRunBytes(), at most kMaxRunOperations of them. Stops after the
-// operation whose hand-over failed, and drops the rest of the run with what
-// was pending; stops after an operation after which a break was requested
-// (on a file, where nothing reaches the system between two hand-overs, the
-// look is taken after each hand-over); otherwise after the last one.
-WriteOutcome WriteRun(std::size_t length, std::size_t operations, RunEnds ends);
+// Writes the run put at NextRunBytes(), whose write operations end where
+// `ends` says, in bytes from the run's start; the last end is the run's
+// length. Stops after the operation whose hand-over failed, and drops the
+// rest of the run with what was pending; stops after an operation after
+// which a break was requested (on a file, where nothing reaches the system
+// between two hand-overs, the look is taken after each hand-over);
+// otherwise after the last one.
+WriteOutcome WriteRun(std::span<const std::uint16_t> ends);
 
 // Writes the one operation of `length` bytes put at NextRunBytes().
 platform::IoCode WriteOperation(std::size_t length);

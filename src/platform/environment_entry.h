@@ -7,16 +7,23 @@ namespace platform {
 
 // True when `entry` is named exactly `name` (case matters); *value is then
 // what follows the "=", as stored.
+//
+// Neither starts_with nor substr: libstdc++ makes starts_with of substr,
+// whose range check calls into the C++ run-time when it fails, and an
+// unoptimised build keeps that call even where the check cannot fail. The
+// program links no C++ run-time, so the call would leave its Debug build
+// unlinkable. Indexing, remove_prefix and remove_suffix check nothing.
+// (The other ways out are worse: defining the run-time's hook here would
+// take a name that is libstdc++'s own, and optimising the Debug build would
+// take away what it is for.)
 inline bool EntryNamed(std::string_view entry, std::string_view name, std::string_view* value) {
-  const bool named =
-      entry.starts_with(name) && entry.size() > name.size() && entry[name.size()] == '=';
-  if (named) {
-    // remove_prefix, not substr: substr can throw, and the program links no
-    // exception support.
-    entry.remove_prefix(name.size() + 1);
-    *value = entry;
-  }
-  return named;
+  if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
+  std::string_view entry_name = entry;
+  entry_name.remove_suffix(entry.size() - name.size());
+  if (entry_name != name) return false;
+  entry.remove_prefix(name.size() + 1);
+  *value = entry;
+  return true;
 }
 
 // The value of the first entry named exactly `name` in an environment

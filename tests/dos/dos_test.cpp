@@ -146,15 +146,16 @@ std::string_view ListingHead() {
   return listing.substr(0, listing.find('\n', first + 1) + 1);
 }
 
-// The writes to a character device for a schedule: one per non-empty cell.
-unsigned DeviceWrites(std::string_view schedule) {
-  unsigned writes = 2;  // the heading line and the rule line
-  for (std::size_t at = 0; at + kRecordSize <= schedule.size(); at += kRecordSize) {
-    const auto status = static_cast<std::uint8_t>(schedule[at]);
-    const auto start_time_length = static_cast<std::uint8_t>(schedule[at + 1]);
-    writes += 8;  // four separators, level, days, forced, last run with the line end
-    if (status <= 2) ++writes;
-    if (start_time_length != 0) ++writes;
+// The example's writes to a character device, one per line above the rows
+// and per cell with characters: the lines of D:\EXAMPLE.WRT, a copy of
+// examples/device-write-sizes.txt, which holds each write's size.
+char example_device_writes[512];
+std::uint16_t example_device_writes_size = 0;
+
+unsigned ExampleDeviceWrites() {
+  unsigned writes = 0;
+  for (std::uint16_t i = 0; i < example_device_writes_size; ++i) {
+    if (example_device_writes[i] == '\n') ++writes;
   }
   return writes;
 }
@@ -919,7 +920,7 @@ void FullDiskCases() {
                                                     .fault_function = 0x40,
                                                     .fault_at = 3});
     CheckRun(run, 0);
-    CheckNumber(run.calls[0x40], DeviceWrites(ExampleSchedule()) + 1, "the writes");
+    CheckNumber(run.calls[0x40], ExampleDeviceWrites() + 1, "the writes");
   }
 }
 
@@ -928,7 +929,7 @@ void OutputCases() {
     const Text directory = StartCase("standard output on NUL");
     const Outcome& run = RunInDirectory(directory, {.output = Output::kNul});
     CheckRun(run, 0);
-    CheckNumber(run.calls[0x40], DeviceWrites(ExampleSchedule()), "the writes to a device");
+    CheckNumber(run.calls[0x40], ExampleDeviceWrites(), "the writes to a device");
   }
   {
     const Text directory = StartCase("standard output on CON");
@@ -936,8 +937,8 @@ void OutputCases() {
     const Outcome& run = RunInDirectory(directory, {.output = Output::kCon});
     CheckRun(run, 0);
     CheckCells(0, 0, kBanner, 0x07);
-    CheckCells(1, 0, "STA Start EL  SMTWTFS Forced  Last Run", 0x07);
-    CheckNumber(run.calls[0x40], DeviceWrites(ExampleSchedule()), "the writes to a device");
+    CheckCells(1, 0, ListingHead().substr(0, ListingHead().find('\r')), 0x07);
+    CheckNumber(run.calls[0x40], ExampleDeviceWrites(), "the writes to a device");
   }
   {
     const Text directory = StartCase("standard output closed");
@@ -1116,7 +1117,7 @@ void CallCountCases() {
   line.Add("calls for the example's ").AddNumber(example_schedule_size / kRecordSize);
   line.Add(" records: ").AddNumber(example_calls[0x3F]).Add(" reads, ");
   line.AddNumber(example_calls[0x40]).Add(" writes to a file, ");
-  line.AddNumber(DeviceWrites(ExampleSchedule())).Add(" to a device, ");
+  line.AddNumber(ExampleDeviceWrites()).Add(" to a device, ");
   line.AddNumber(example_others).Add(" others");
   Report(line.View());
 }
@@ -1289,8 +1290,10 @@ int main() {
   example_schedule_size = static_cast<std::uint16_t>(size < 0 ? 0 : size);
   size = ReadWholeFile("D:\\EXAMPLE.TXT", example_listing, sizeof example_listing);
   example_listing_size = static_cast<std::uint16_t>(size < 0 ? 0 : size);
-  if (example_schedule_size == 0 || example_listing_size == 0) {
-    Report("FAIL: D:\\EXAMPLE.RA or D:\\EXAMPLE.TXT is missing");
+  size = ReadWholeFile("D:\\EXAMPLE.WRT", example_device_writes, sizeof example_device_writes);
+  example_device_writes_size = static_cast<std::uint16_t>(size < 0 ? 0 : size);
+  if (example_schedule_size == 0 || example_listing_size == 0 || example_device_writes_size == 0) {
+    Report("FAIL: D:\\EXAMPLE.RA, D:\\EXAMPLE.TXT or D:\\EXAMPLE.WRT is missing");
     return 1;
   }
   RunEveryCase();

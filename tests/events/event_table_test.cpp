@@ -17,15 +17,16 @@ EventRecord RecordFrom(const std::string& bytes) {
   return record;
 }
 
-// A row as the program puts it, with the cell ends it gives for it.
+// A row as the program puts it, with the ends it gives for its write
+// operations.
 struct EventRow {
   std::string text;
-  RowCellEnds cell_ends;
+  RowOperationEnds ends;
 };
 EventRow RenderEventRow(const EventRecord& record) {
   char text[kMaxRowLength];
-  const std::size_t length = PutEventRow(record, text);
-  return {std::string(text, length), CellEnds(record)};
+  const RowOperationEnds ends = PutEventRow(record, text);
+  return {std::string(text, ends.back()), ends};
 }
 
 // A row as written: the cells one after another, without the line end.
@@ -43,17 +44,15 @@ TEST(EventTableTest, HeadingStandsOverTheCellsOfAFullRow) {
       RenderEventRow(RecordFrom(EncodeEventRecord({1, "08:00", 5, 127, 1, "21.12.26"})));
   struct Word {
     std::string_view text;
-    RowCell cell;  // the cell it heads
+    std::size_t operation;  // the write operation of the cell it heads
   };
   const Word words[] = {
-      {"STA", RowCell::kStatus},   {"Start", RowCell::kStartTime}, {"EL", RowCell::kErrorLevel},
-      {"SMTWTFS", RowCell::kDays}, {"Forced", RowCell::kForced},   {"Last Run", RowCell::kLastRun},
+      {"STA", 0}, {"Start", 1}, {"EL", 3}, {"SMTWTFS", 5}, {"Forced", 7}, {"Last Run", 9},
   };
   const std::size_t row_length = row.text.size() - 2;  // without the line end
   std::string expected(row_length, ' ');
   for (const Word& word : words) {
-    const auto cell = static_cast<std::size_t>(word.cell);
-    const std::size_t begin = cell == 0 ? 0 : row.cell_ends[cell - 1];
+    const std::size_t begin = word.operation == 0 ? 0 : row.ends[word.operation - 1];
     ASSERT_LE(begin + word.text.size(), row_length) << word.text;
     expected.replace(begin, word.text.size(), word.text);
   }
@@ -130,44 +129,54 @@ TEST(EventTableTest, StoredLengthDecidesWhatShows) {
 TEST(EventTableTest, CellsAreTheWriteOperations) {
   const EventRow row =
       RenderEventRow(RecordFrom(EncodeEventRecord({2, "09:15", 42, 62, 1, "22.12.26"})));
-  const char* const expected[kRowCellCount] = {
-      "DIS ", "09:15", " ", "042", " ", "-XXXXX-", " ", " ****  ", " ", "22.12.26\r\n"};
+  const char* const expected[] = {"DIS ",    "09:15", " ",       "042", " ",
+                                  "-XXXXX-", " ",     " ****  ", " ",   "22.12.26\r\n"};
+  ASSERT_EQ(std::size(expected), kRowOperationCount);
   std::size_t begin = 0;
-  for (std::size_t i = 0; i < kRowCellCount; ++i) {
+  for (std::size_t i = 0; i < kRowOperationCount; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_GE(row.cell_ends[i], begin);
-    EXPECT_EQ(row.text.substr(begin, row.cell_ends[i] - begin), expected[i]);
-    begin = row.cell_ends[i];
+    ASSERT_GE(row.ends[i], begin);
+    EXPECT_EQ(row.text.substr(begin, row.ends[i] - begin), expected[i]);
+    begin = row.ends[i];
   }
   EXPECT_EQ(begin, row.text.size());
 }
 
-// The cells are as wide as the table of widths says when every field is at
-// its widest, and as narrow as their fields when those are short: the
-// cells the program writes and the ends it gives for them agree.
-TEST(EventTableTest, CellEndsFollowTheCellsAsWritten) {
+// The cells are as wide as the table says when every field is at its
+// widest, and as narrow as their fields when those are short; a separator
+// is its text. So the widest row is the room a row needs.
+TEST(EventTableTest, CellsAreAsWideAsTheTableSays) {
   struct Case {
     const char* name;
     EventFields fields;
-    std::size_t status, start_time, last_run;  // the widths that vary
+    std::size_t widths[6];  // of the cells, the last with the line end
   };
+  const Case widest = {
+      "every cell at its widest", {1, "12:34", 1, 2, 3, "12345678"}, {4, 5, 3, 7, 7, 10}};
   const Case cases[] = {
-      {"every cell at its widest", {1, "12:34", 1, 2, 3, "12345678"}, 4, 5, 8},
-      {"no status name, empty texts", {7, "", 0, 0, 0, ""}, 0, 0, 0},
-      {"short texts", {0, "1", 255, 255, 255, "1234"}, 4, 1, 4},
+      widest,
+      {"no status name, empty texts", {7, "", 0, 0, 0, ""}, {0, 0, 3, 7, 7, 2}},
+      {"short texts", {0, "1", 255, 255, 255, "1234"}, {4, 1, 3, 7, 7, 6}},
   };
+  ASSERT_EQ(std::size(kRowCells), std::size(widest.widths));
+  for (std::size_t cell = 0; cell < std::size(kRowCells); ++cell) {
+    EXPECT_EQ(kRowCells[cell].widest, widest.widths[cell]) << "cell " << cell;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const EventRow row = RenderEventRow(RecordFrom(EncodeEventRecord(c.fields)));
+    std::size_t operation = 0;
     std::size_t begin = 0;
-    for (std::size_t i = 0; i < kRowCellCount; ++i) {
-      std::size_t width = kWidestCells[i];
-      if (i == static_cast<std::size_t>(RowCell::kStatus)) width = c.status;
-      if (i == static_cast<std::size_t>(RowCell::kStartTime)) width = c.start_time;
-      if (i == static_cast<std::size_t>(RowCell::kLastRun)) width = c.last_run + 2;
-      EXPECT_EQ(row.cell_ends[i] - begin, width) << "cell " << i;
-      begin = row.cell_ends[i];
+    const auto expect_width = [&](std::size_t width) {
+      ASSERT_LT(operation, kRowOperationCount);
+      EXPECT_EQ(row.ends[operation] - begin, width) << "operation " << operation;
+      begin = row.ends[operation++];
+    };
+    for (std::size_t cell = 0; cell < std::size(kRowCells); ++cell) {
+      if (!kRowCells[cell].before.empty()) expect_width(kRowCells[cell].before.size());
+      expect_width(c.widths[cell]);
     }
+    EXPECT_EQ(operation, kRowOperationCount);
     EXPECT_EQ(begin, row.text.size());
   }
   EXPECT_EQ(kMaxRowLength, 40u);

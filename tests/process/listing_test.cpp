@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "model/expected_output.h"
+
 #include "support/bounded_wait.h"
 #include "support/descriptors.h"
 #include "support/private_mounts.h"
@@ -29,6 +31,20 @@ TEST_F(ListingTest, ExampleScheduleListsByteForByte) {
   EXPECT_EQ(run.result.exit_status, 0);
   EXPECT_EQ(run.out, ReadWholeFile(examples + "/listing.txt"));
   EXPECT_EQ(run.err, "");
+}
+
+// The DOS tests, which have no model, count the example's writes to a
+// device from examples/device-write-sizes.txt: one line per write, its size.
+TEST_F(ListingTest, ExampleDeviceWritesAreTheModels) {
+  const std::string examples = QUORVEL_SOURCE_DIR "/examples";
+  const expected_output::Listing listing =
+      expected_output::ExpectListing(ReadWholeFile(examples + "/events.ra"));
+  std::string sizes;
+  for (const expected_output::HandOver& hand_over :
+       expected_output::HandOvers(listing, expected_output::OutputKind::kCharacterDevice)) {
+    sizes += std::to_string(hand_over.size) + "\n";
+  }
+  EXPECT_EQ(ReadWholeFile(examples + "/device-write-sizes.txt"), sizes);
 }
 
 TEST_F(ListingTest, ExampleScheduleIsWhatTheRecordWriterMakes) {

@@ -74,14 +74,14 @@ TEST_F(MakeEventsTest, OutputOptionReplacesTheFileOnlyWhenEveryLineIsRight) {
   const Case cases[] = {
       {"a good schedule", kSchedule, kRecords, 0, ""},
       {"one wrong date", kSchedule + "1 a 0 0 0 21.12.2026\r\n", kOldRecords, 2,
-       kName + "line 3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" + kName +
-           "nothing written\r\n"},
+       kName + "schedule.txt:3: last run: \"21.12.2026\" has 10 bytes: expected at most 8\r\n" +
+           kName + "nothing written\r\n"},
       {"a byte-order mark and a NUL",
        "\xEF\xBB\xBF"
        "1 \"a\0bcdef\" 0 0 0 b\r\n"s,
        kOldRecords, 2,
-       kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" + kName +
-           "nothing written\r\n"},
+       kName + "schedule.txt:1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\r\n" +
+           kName + "nothing written\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,13 +160,20 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   const std::string records = kRecords + EncodeEventRecord({7, "\x1B[2J", 1, 0x80, 2, "\r\n\x9B"});
   const std::string text =
       "# status, start time, level, days, forced, last run\n"
-      "1 08:00 5 0x3E 0 21.12.26  # ENA -MTWTF-\n"
-      "2 \"\" 0 0x41 1 \"\"  # DIS S-----S\n"
-      "7 \"\"\\x1B\"[2J\" 1 0x80 2 \"\"\\x0D\\x0A\\x9B  # -------\n";
+      "ENA 08:00 5 -XXXXX- 0 21.12.26\n"
+      "DIS \"\" 0 X-----X 1 \"\"\n"
+      "7 \"\"\\x1B\"[2J\" 1 0x80 2 \"\"\\x0D\\x0A\\x9B\n";
   WriteScratchFile("EVENTS.RA", records);
   RunResult run = Run(MakeEvents("--dump EVENTS.RA"));
   EXPECT_EQ(run.status, 0u) << run.err;
-  EXPECT_EQ(run.out, text);
+  // A named file's text ends in the line of its origin, its full path
+  // with the separators as they are.
+  ASSERT_GT(run.out.size(), text.size());
+  EXPECT_EQ(run.out.substr(0, text.size()), text);
+  const std::string origin = run.out.substr(text.size());
+  EXPECT_EQ(origin.substr(0, 15), "# dumped from \"");
+  EXPECT_NE(origin.find("\\EVENTS.RA\" sha256 "), std::string::npos) << origin;
+  EXPECT_EQ(origin.back(), '\n');
   EXPECT_EQ(run.err, "");
   run = Run(MakeEvents("--dump", Path("EVENTS.RA")));
   EXPECT_EQ(run.status, 0u) << run.err;
@@ -180,10 +187,51 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   WriteScratchFile("EVENTS.RA", records.substr(0, 20));
   run = Run(MakeEvents("--dump EVENTS.RA"));
   EXPECT_EQ(run.status, 3u);
-  EXPECT_EQ(run.out, text.substr(0, text.find("2 \"\"")));
+  EXPECT_EQ(run.out.substr(0, run.out.find("# dumped from \"")),
+            text.substr(0, text.find("DIS \"\"")));
   EXPECT_EQ(run.err, kName +
                          "\"EVENTS.RA\" ends in a partial record: 1 byte at offset 19, not in the "
                          "text (a record has 19)\r\n");
+}
+
+// --edit under Windows with a batch file as the editor, waited for: the
+// copy has CR LF line ends, a line the batch file appends is written, and
+// a byte-order mark that Notepad adds is taken.
+TEST_F(MakeEventsTest, EditRunsABatchFileAsTheEditorAndWaitsForIt) {
+  const std::string records = EncodeEventRecord({1, "08:00", 5, 0x3E, 0, "21.12.26"}) +
+                              EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
+  WriteScratchFile("host\\events.ra", records);
+  WriteScratchFile("tmp\\keep", "");
+  WriteScratchFile("editor.bat",
+                   "@echo off\r\n"
+                   "copy /b %1 \"%~dp0seen.txt\" > nul\r\n"
+                   "echo DIS 09:00 1 -MTWTF- 0 \"\">> %1\r\n");
+  RunOptions options = MakeEvents("--edit");
+  options.environment = {"RA=" + Path("host"),
+                         "EDITOR=" + Path("editor.bat"),
+                         "TMP=" + Path("tmp"),
+                         "TEMP=" + Path("tmp"),
+                         "SystemRoot=C:\\windows",
+                         "ComSpec=C:\\windows\\system32\\cmd.exe",
+                         "PATH=C:\\windows\\system32;C:\\windows"};
+  RunResult run = Run(options);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(ReadWholeFile(Path("host\\events.ra")),
+            records + EncodeEventRecord({2, "09:00", 1, 0x3E, 0, ""}));
+  EXPECT_EQ(ReadWholeFile(Path("seen.txt")),
+            "# status, start time, level, days, forced, last run\r\n"
+            "ENA 08:00 5 -XXXXX- 0 21.12.26\r\nDIS 22:00 0 X-----X 1 \"\"\r\n");
+  EXPECT_EQ(Entries(Path("tmp")), std::vector<std::string>{"keep"});
+  // Notepad's byte-order mark, and nothing else: no change.
+  WriteScratchFile("bom.bat",
+                   "@echo off\r\n"
+                   "copy /b \"%~dp0bom.txt\" + %1 \"%~dp0both.txt\" > nul\r\n"
+                   "copy /b \"%~dp0both.txt\" %1 > nul\r\n");
+  WriteScratchFile("bom.txt", "\xEF\xBB\xBF");
+  options.environment[1] = "EDITOR=" + Path("bom.bat");
+  run = Run(options);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.err, kName + "no change made\r\n");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "support/injected_faults.h"
 #include "support/private_mounts.h"
 #include "support/programs_under_test.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -89,6 +90,26 @@ bool WaitForExit(pid_t pid, int* wait_status) {
   do reaped = waitpid(pid, wait_status, 0);
   while (reaped == -1 && errno == EINTR);
   return polled == 1 && reaped == pid;
+}
+
+// The SHA-256 digest of the file at `path`, as sha256sum gives it, in
+// lower-case hexadecimal; empty when it cannot be had.
+std::string Sha256SumOf(const std::string& path) {
+  const std::string sum_path = path + ".sha256";
+  const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(sum_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  quorvel_test::ChildOptions options;
+  options.program = "/usr/bin/sha256sum";
+  options.environment = {"PATH=/usr/bin:/bin"};
+  options.stdin_fd = in;
+  options.stdout_fd = out;
+  const quorvel_test::ChildResult result =
+      in == -1 || out == -1 ? quorvel_test::ChildResult{} : quorvel_test::RunChild(options);
+  if (in != -1) close(in);
+  if (out != -1) close(out);
+  const std::string sum = quorvel_test::ReadWholeFile(sum_path);
+  unlink(sum_path.c_str());
+  return result.exited && result.exit_status == 0 && sum.size() >= 64 ? sum.substr(0, 64) : "";
 }
 
 class MakeEventsTest : public testing::Test {
@@ -152,13 +173,15 @@ class MakeEventsTest : public testing::Test {
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     char path[] = "PATH=/usr/bin:/bin";
-    char* environment[] = {path, nullptr};
+    std::vector<char*> environment = {path};
+    for (std::string& entry : environment_) environment.push_back(entry.data());
+    environment.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned =
-        in == -1 || out == -1 || err == -1
-            ? EBADF
-            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environment);
+    const int spawned = in == -1 || out == -1 || err == -1
+                            ? EBADF
+                            : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
+                                          environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (stdin_fd == -1) close(in);
@@ -182,6 +205,8 @@ class MakeEventsTest : public testing::Test {
   }
 
   std::string directory_;
+  // Entries of the tool's environment besides PATH.
+  std::vector<std::string> environment_;
 };
 
 // A raw pseudo-terminal: bytes written to the slave reach the master
@@ -231,7 +256,7 @@ std::string TerminalShows(const Terminal& terminal, std::size_t size, int quiet_
 }
 
 const std::string kName = "quorvel-make-events: ";
-const std::string kUsageStart = "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n";
+const std::string kUsageStart = "Usage: quorvel-make-events --edit [EVENTS]\n";
 
 TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
   const std::string empty_warning =
@@ -256,10 +281,12 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
       {"every wrong line is named, and nothing is written",
        "1 a 0 0 0 b\n1 a 300 0 0 b\n\n1 a 0 0 0 21.12.2026\n", "",
        kName +
-           "line 2: level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal "
+           "(standard input):2: level: \"300\": expected a number from 0 to 255 (decimal, or "
+           "hexadecimal "
            "after 0x)\n" +
-           kName + "line 4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" + kName +
-           "nothing written\n",
+           kName +
+           "(standard input):4: last run: \"21.12.2026\" has 10 bytes: expected at most 8\n" +
+           kName + "nothing written\n",
        2},
       {"comments alone: an empty file, and a word about it", "# nothing yet\n\n", "", empty_warning,
        0},
@@ -287,17 +314,17 @@ TEST_F(MakeEventsTest, SchedulesGiveTheirRecordsOrSayWhatIsWrong) {
            kName + "nothing written\n",
        2},
       {"a NUL byte in a text is shown, and what follows it", "1 \"a\0bcdef\" 1 1 1 b\n"s, "",
-       kName + "line 1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" + kName +
-           "nothing written\n",
+       kName + "(standard input):1: start time: \"a\\x00bcdef\" has 7 bytes: expected at most 5\n" +
+           kName + "nothing written\n",
        2},
       {"a line of 60,000 bytes is shown in part", "1 " + std::string(60000, 'x') + " 1 1 1 b\n", "",
-       kName + "line 1: start time: \"" + std::string(40, 'x') +
+       kName + "(standard input):1: start time: \"" + std::string(40, 'x') +
            "\"... has 60000 bytes: expected at most 5\n" + kName + "nothing written\n",
        2},
       {"a line of two megabytes is refused by its length",
        "1 a 1 1 1 b\n1 " + std::string(2000000, 'x') + " 1 1 1 b\n", "",
-       kName + "line 2: longer than 65536 bytes: the schedule is read no further\n" + kName +
-           "nothing written\n",
+       kName + "(standard input):2: longer than 65536 bytes: the schedule is read no further\n" +
+           kName + "nothing written\n",
        2},
       {"no input at all", "", "", empty_warning, 0},
   };
@@ -746,7 +773,7 @@ TEST_F(MakeEventsTest, UsageAndManualPageNameTheSameOptionsAndStatuses) {
   EXPECT_EQ(usage_options, manual_options);
   EXPECT_EQ(usage_statuses, manual_statuses);
   EXPECT_FALSE(manual_options.empty());
-  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(manual_statuses, (std::set<std::string>{"0", "1", "2", "3", "4"}));
 }
 
 TEST_F(MakeEventsTest, TheOutputIsNamedInAnyOfFourWays) {
@@ -1368,7 +1395,7 @@ TEST_F(MakeEventsTest, ManyWrongLinesGiveAHandfulOfMessagesAndACount) {
   EXPECT_EQ(run.status, 2);
   std::string err;
   for (int line = 1; line <= 5; ++line) {
-    err += kName + "line " + std::to_string(line) +
+    err += kName + "(standard input):" + std::to_string(line) +
            ": level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
   }
   err += kName + "24995 more wrong lines, not shown one by one\n" + kName + "nothing written\n";
@@ -1389,9 +1416,10 @@ TEST_F(MakeEventsTest, ALineOfTheLongestLengthIsTaken) {
   EXPECT_EQ(taken.out, EncodeEventRecord({1, "a", 0, 0, 0, "b"}));
   const ToolRun refused = Run({}, longest + " \n");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, kName +
-                             "line 1: longer than 65536 bytes: the schedule is read no further\n" +
-                             kName + "nothing written\n");
+  EXPECT_EQ(refused.err,
+            kName +
+                "(standard input):1: longer than 65536 bytes: the schedule is read no further\n" +
+                kName + "nothing written\n");
   // The line's end is not counted: a CR LF after the longest line is
   // taken, as an LF is, wherever the blocks of the reading part it; a CR
   // that ends no line counts.
@@ -1449,26 +1477,30 @@ TEST_F(MakeEventsTest, TextsOfOtherEncodingsAndHighBytesAreNamed) {
        "1"s,
        utf32},
       // A byte 0x80 in each kind of field is shown as \x80, never raw.
-      {"in the status", "\x80 a 1 1 1 b\n", kName + "line 1: status: \"\\x80\"" + number},
-      {"in the level", "1 a 1\x80 1 1 b\n", kName + "line 1: level: \"1\\x80\"" + number},
-      {"in the days", "1 a 1 \x80 1 b\n", kName + "line 1: days: \"\\x80\"" + number},
-      {"in the forced flag", "1 a 1 1 0x\x80 b\n", kName + "line 1: forced: \"0x\\x80\"" + number},
+      {"in the status", "\x80 a 1 1 1 b\n",
+       kName + "(standard input):1: status: \"\\x80\"" + number},
+      {"in the level", "1 a 1\x80 1 1 b\n",
+       kName + "(standard input):1: level: \"1\\x80\"" + number},
+      {"in the days", "1 a 1 \x80 1 b\n", kName + "(standard input):1: days: \"\\x80\"" + number},
+      {"in the forced flag", "1 a 1 1 0x\x80 b\n",
+       kName + "(standard input):1: forced: \"0x\\x80\"" + number},
       {"in the start time", "1 \x80xxxxx 1 1 1 b\n",
-       kName + "line 1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
+       kName + "(standard input):1: start time: \"\\x80xxxxx\" has 6 bytes: expected at most 5\n"},
       {"in the last run",
        "1 a 1 1 1 \x80\xC2\x9B"
        "2Jxxxxx\n",
-       kName + "line 1: last run: \"\\x80\\xC2\\x9B"
+       kName + "(standard input):1: last run: \"\\x80\\xC2\\x9B"
                "2Jxxxxx\" has 10 bytes: expected at most 8\n"},
       {"after the last run",
        "1 a 1 1 1 b \x9B"
        "2J\n",
-       kName + "line 1: after the last run: \"\\x9B"
+       kName + "(standard input):1: after the last run: \"\\x9B"
                "2J\": expected the end of the line or a comment (#)\n"},
       {"a quoted number", "\"1\" a 1 1 1 b\n",
-       kName + "line 1: status: \"1\": a number is written without quotation marks\n"},
+       kName + "(standard input):1: status: \"1\": a number is written without quotation marks\n"},
       {"lines that end in CR alone", "1 a 1 1 1 b\r2 c 2 2 2 d\r",
-       kName + "line 1: after the last run: \"2\": expected the end of the line or a comment (#) "
+       kName + "(standard input):1: after the last run: \"2\": expected the end of the line or a "
+               "comment (#) "
                "(after "
                "a carriage return (CR) inside the line: lines end in LF or CR LF, never in a CR "
                "alone)\n"},
@@ -1603,13 +1635,18 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   ASSERT_TRUE(PutFile(events, example));
   const std::string text =
       "# status, start time, level, days, forced, last run\n"
-      "1 00:30 10 0x7F 0 21.12.26  # ENA SMTWTFS\n"
-      "1 02:00 20 0x3E 0 21.12.26  # ENA -MTWTF-\n"
-      "2 04:15 5 0x40 0 13.12.26  # DIS S------\n"
-      "1 06:00 100 0x3E 1 22.12.26  # ENA -MTWTF-\n"
-      "0 12:00 255 0x01 0 01.07.26  # DEL ------S\n"
-      "1 18:45 7 0x41 0 19.12.26  # ENA S-----S\n"
-      "2 23:59 0 0x00 1 \"\"  # DIS -------\n";
+      "ENA 00:30 10 XXXXXXX 0 21.12.26\n"
+      "ENA 02:00 20 -XXXXX- 0 21.12.26\n"
+      "DIS 04:15 5 X------ 0 13.12.26\n"
+      "ENA 06:00 100 -XXXXX- 1 22.12.26\n"
+      "DEL 12:00 255 ------X 0 01.07.26\n"
+      "ENA 18:45 7 X-----X 0 19.12.26\n"
+      "DIS 23:59 0 ------- 1 \"\"\n";
+  // A named file's text ends in the line of its origin; standard input's
+  // has none.
+  const std::string origin = "# dumped from \"" + directory_ +
+                             "/events.ra\" sha256 "
+                             "ad04886fa10d35dd461c162ed28dc2eac34dbc927482b40c4dae9fe2019ec9c5\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string input;
@@ -1623,7 +1660,7 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
     const ToolRun run = Run(c.arguments, c.input);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.out, c.input.empty() ? text + origin : text);
     EXPECT_EQ(run.err, "");
   }
   const ToolRun back = Run({}, text);
@@ -1634,7 +1671,8 @@ TEST_F(MakeEventsTest, DumpWritesTheTextThatMakesTheSameBytes) {
   const ToolRun cut = Run({"--dump", events}, "");
   EXPECT_TRUE(cut.exited);
   EXPECT_EQ(cut.status, 3);
-  EXPECT_EQ(cut.out, text.substr(0, text.find("2 04:15")));
+  EXPECT_EQ(cut.out, text.substr(0, text.find("DIS 04:15")) + "# dumped from \"" + events +
+                         "\" sha256 " + Sha256SumOf(events) + "\n");
   EXPECT_EQ(cut.err, kName + "\"" + events +
                          "\" ends in a partial record: 5 bytes at offset 38, not in the text (a "
                          "record has 19)\n");
@@ -2045,6 +2083,553 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
                                "denied: a crash now may lose the change\n"));
   EXPECT_EQ(WholeFile(target), kNewRecords);
   EXPECT_EQ(Entries(home), std::vector<std::string>{"events.ra"});
+}
+
+// A wrong line is named as editors and compilers name it, NAME:LINE:, so
+// that an editor jumps to it: the schedule's name as given, with nothing
+// in it that a terminal acts on, or standard input's name.
+TEST_F(MakeEventsTest, WrongLinesAreNamedByFileAndLine) {
+  const std::string named = directory_ + "/my\x1B" + "schedule.txt";
+  ASSERT_TRUE(PutFile(named, "1 a 1 1 1 b\n\n1 a 300 1 1 b\n1 " + std::string(70000, 'x') + "\n"));
+  const std::string shown = directory_ + "/my\\x1B" + "schedule.txt";
+  const ToolRun run = Run({named}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, kName + shown +
+                         ":3: level: \"300\": expected a number from 0 to 255 (decimal, or "
+                         "hexadecimal after 0x)\n" +
+                         kName + shown +
+                         ":4: longer than 65536 bytes: the schedule is read no further\n" + kName +
+                         "nothing written\n");
+  const ToolRun piped = Run({"-"}, "\n1 a 1 1 1 b c\n");
+  EXPECT_EQ(piped.err, kName +
+                           "(standard input):2: after the last run: \"c\": expected the end of "
+                           "the line or a comment (#)\n" +
+                           kName + "nothing written\n");
+}
+
+// --check reads a schedule as the writer does and writes nothing: its
+// wrong lines are said, and an event file given in its place is named as
+// one.
+TEST_F(MakeEventsTest, CheckReportsTheWrongLinesAndWritesNothing) {
+  const std::string examples = std::string(QUORVEL_SOURCE_DIR) + "/examples";
+  const std::string level =
+      ": level: \"300\": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the example schedule", {"--check", examples + "/schedule.txt"}, "", 0, ""},
+      {"the listing's words", {"--check"}, "ENA 06:30 1 -MTWTF- 0 21.12.26\n", 0, ""},
+      {"no events", {"--check", "-"}, "# none\n", 0, ""},
+      {"a wrong line",
+       {"--check"},
+       "1 06:30 1 1 1 \"\"\n1 a 300 1 1 b\n",
+       2,
+       kName + "(standard input):2" + level},
+      {"an event file", {"--check", examples + "/events.ra"}, "", 2, ""},
+      {"with -o",
+       {"--check", "-o", directory_ + "/events.ra"},
+       "",
+       2,
+       kName + "--check writes nothing: -o is not for it (see quorvel-make-events --help)\n"},
+      {"with --dump",
+       {"--dump", "--check"},
+       "",
+       2,
+       kName + "--check reads a schedule's text, which --dump writes: give one of them (see "
+               "quorvel-make-events --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Run(c.arguments, c.input);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.err.empty() && c.status != 0) {
+      EXPECT_NE(run.err.find("\"" + examples +
+                             "/events.ra\" holds the records of an event file, not a schedule's "
+                             "text: --dump writes its text\n"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+  EXPECT_EQ(access((directory_ + "/events.ra").c_str(), F_OK), -1);
+  // A terminal on standard output is no obstacle: nothing goes there.
+  Terminal terminal = OpenTerminal();
+  ASSERT_NE(terminal.slave, -1);
+  const ToolRun on_terminal = Run({"--check"}, "1 06:30 1 1 1 \"\"\n", terminal.slave);
+  EXPECT_EQ(on_terminal.status, 0);
+  EXPECT_EQ(on_terminal.err, "");
+  CloseTerminal(terminal);
+}
+
+// --check warns of the values that the listing cannot show as they are,
+// and still ends 0; -o, as scripts run it, says nothing of them.
+TEST_F(MakeEventsTest, CheckWarnsOfWhatTheListingCannotShow) {
+  struct Case {
+    const char* line;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"ENA 06:30 1 -XXXXX- 0 21.12.26", ""},
+      {"DIS 00:00 1 ------- 0 \"\"", ""},
+      {"DEL 23:59 1 1 0 31.12.99", ""},
+      {"3 06:30 1 1 0 \"\"",
+       "status: 3: not ENA, DIS or DEL, and the listing shows no status for it"},
+      {"255 06:30 1 1 0 \"\"",
+       "status: 255: not ENA, DIS or DEL, and the listing shows no status for it"},
+      {"ENA 06:30 1 0x80 0 \"\"",
+       "days: bit 7 (0x80) is set, which no weekday is and the listing does not show"},
+      {"ENA 24:00 1 1 0 \"\"",
+       "start time: \"24:00\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 23:60 1 1 0 \"\"",
+       "start time: \"23:60\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 6:30 1 1 0 \"\"",
+       "start time: \"6:30\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 06.30 1 1 0 \"\"",
+       "start time: \"06.30\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA \"\" 1 1 0 \"\"", "start time: \"\": not a time of day written HH:MM (00:00 to 23:59)"},
+      {"ENA 06:30 1 1 0 32.12.26",
+       "last run: \"32.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 00.12.26",
+       "last run: \"00.12.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 01.13.26",
+       "last run: \"01.13.26\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 1.1.2027",
+       "last run: \"1.1.2027\": neither empty nor a date written DD.MM.YY"},
+      {"ENA 06:30 1 1 0 21-12-26",
+       "last run: \"21-12-26\": neither empty nor a date written DD.MM.YY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ToolRun check = Run({"--check"}, "# first\n"s + c.line + "\n");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err,
+              c.warning.empty() ? "" : kName + "(standard input):2: warning: " + c.warning + "\n");
+    const ToolRun write = Run({"-o", directory_ + "/events.ra"}, "# first\n"s + c.line + "\n");
+    EXPECT_EQ(write.status, 0);
+    EXPECT_EQ(write.err, "");
+  }
+  // A handful one by one, the rest counted; a wrong line still fails.
+  std::string schedule;
+  for (int i = 0; i < 4; ++i) schedule += "7 24:99 1 0x80 1 \"\"\n";
+  const ToolRun many = Run({"--check"}, schedule);
+  EXPECT_EQ(many.status, 0);
+  const std::string status =
+      "warning: status: 7: not ENA, DIS or DEL, and the listing shows no status for it\n";
+  const std::string days =
+      "warning: days: bit 7 (0x80) is set, which no weekday is and the listing does not show\n";
+  const std::string time =
+      "warning: start time: \"24:99\": not a time of day written HH:MM (00:00 to 23:59)\n";
+  const std::string line1 = kName + "(standard input):1: ";
+  const std::string line2 = kName + "(standard input):2: ";
+  EXPECT_EQ(many.err, line1 + status + line1 + days + line1 + time + line2 + status + line2 + days +
+                          kName + "7 more warnings, not shown one by one\n");
+  const ToolRun wrong = Run({"--check"}, "7 a 1 1 1 b\n1 a 300 1 1 b\n");
+  EXPECT_EQ(wrong.status, 2);
+}
+
+// The dump's line of origin gives the digest that sha256sum gives of the
+// file's bytes, whatever they are.
+TEST_F(MakeEventsTest, DumpRecordsTheDigestThatSha256sumGives) {
+  std::mt19937 random(33);  // NOLINT(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  const std::string events = directory_ + "/events.ra";
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{19}, std::size_t{55}, std::size_t{64}, std::size_t{19} * 3449,
+        std::size_t{19} * 3449 + 7, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(any_byte(random));
+    ASSERT_TRUE(PutFile(events, bytes));
+    const ToolRun dump = Run({"--dump", events}, "");
+    const std::string line =
+        "# dumped from \"" + events + "\" sha256 " + Sha256SumOf(events) + "\n";
+    ASSERT_GE(dump.out.size(), line.size());
+    EXPECT_EQ(dump.out.substr(dump.out.size() - line.size()), line);
+  }
+}
+
+// -o onto the file that the text was dumped from replaces nothing when the
+// file changed since (the host wrote it), and says so with status 4; the
+// option that goes ahead anyway does; another file, or a text without the
+// line, is replaced as always.
+TEST_F(MakeEventsTest, OutputRefusesAFileChangedSinceTheDump) {
+  const std::string events = directory_ + "/events.ra";
+  const std::string other = directory_ + "/other.ra";
+  const std::string before = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "21.12.26"});
+  const std::string by_the_host = EncodeEventRecord({1, "06:30", 1, 0x3E, 0, "02.01.27"});
+  ASSERT_TRUE(PutFile(events, before));
+  const ToolRun dump = Run({"--dump", events}, "");
+  ASSERT_EQ(dump.status, 0);
+  std::string edited = dump.out;
+  edited.replace(edited.find("06:30"), 5, "07:00");
+  const std::string after = EncodeEventRecord({1, "07:00", 1, 0x3E, 0, "21.12.26"});
+  const std::string refusal = kName + "\"" + events +
+                              "\" has changed since the schedule was dumped from it (the host "
+                              "system may have written it): nothing written; dump it again and "
+                              "make the change there, or give --even-if-changed to replace it "
+                              "all the same\n";
+  // Unchanged: replaced.
+  ToolRun run = Run({"-o", events}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  // Changed behind the text, by a byte of the last run, or by its size.
+  for (const std::string& changed : {by_the_host, before + before, ""s}) {
+    SCOPED_TRACE(changed.size());
+    ASSERT_TRUE(PutFile(events, changed));
+    run = Run({"-o", events}, edited);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, refusal);
+    EXPECT_EQ(WholeFile(events), changed);
+    // The same file under another name is the same file.
+    run = Run({"-o" + directory_ + "/./events.ra"}, edited);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(WholeFile(events), changed);
+  }
+  run = Run({"--even-if-changed", "-o", events}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  // Another file; and the text without its line.
+  ASSERT_TRUE(PutFile(events, by_the_host));
+  ASSERT_TRUE(PutFile(other, by_the_host));
+  run = Run({"-o", other}, edited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(other), after);
+  run = Run({"-o", events}, edited.substr(0, edited.find("# dumped from")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events), after);
+  DIR* folder = opendir(directory_.c_str());
+  ASSERT_NE(folder, nullptr);
+  std::set<std::string> names;
+  while (const dirent* entry = readdir(folder)) names.insert(entry->d_name);
+  closedir(folder);
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "events.ra", "other.ra", "in", "out", "err"}));
+}
+
+// --edit, with editors that the tests write: scripts that change the copy
+// they are given (its path is their last argument) and note what they
+// saw, in the test's directory.
+class EditTest : public MakeEventsTest {
+ protected:
+  void SetUp() override {
+    MakeEventsTest::SetUp();
+    host_ = directory_ + "/host";
+    temporary_ = directory_ + "/tmp";
+    ASSERT_EQ(mkdir(host_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
+    environment_ = {"RA=" + host_, "TMPDIR=" + temporary_};
+  }
+
+  // An editor script named `name`; `body` runs with $copy its file.
+  std::string Editor(const std::string& name, const std::string& body) {
+    const std::string path = directory_ + "/" + name;
+    EXPECT_TRUE(PutFile(path, "#!/bin/sh\neval \"copy=\\${$#}\"\n" + body + "\n"));
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    return path;
+  }
+
+  // The names in the temporary directory: empty once every copy is gone.
+  std::vector<std::string> Copies() {
+    std::vector<std::string> names;
+    DIR* folder = opendir(temporary_.c_str());
+    if (folder == nullptr) return names;
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.') names.push_back(temporary_ + "/" + entry->d_name);
+    }
+    closedir(folder);
+    return names;
+  }
+
+  std::string host_;
+  std::string temporary_;
+};
+
+const std::string kTwoEvents = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "21.12.26"}) +
+                               EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
+
+// The editor adds, changes and removes events; the file that quorvel
+// lists (here found by its letter case) is replaced with their records,
+// and the copy, private and named .txt, is gone.
+TEST_F(EditTest, AnEditAddsChangesAndRemovesEvents) {
+  ASSERT_TRUE(PutFile(host_ + "/EVENTS.RA", kTwoEvents));
+  const std::string seen = directory_ + "/seen";
+  environment_.push_back(
+      "EDITOR=" +
+      Editor("editor.sh", "stat -c '%a %n' \"$copy\" > " + seen +
+                              "\n"
+                              "sed -i -e 's/^ENA 06:30 5/ENA 07:15 6/' -e '/^DIS/d' \"$copy\"\n"
+                              "echo 'DEL 23:00 9 SMTWTFS 1 01.01.27' >> \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WholeFile(host_ + "/EVENTS.RA"),
+            EncodeEventRecord({1, "07:15", 6, 0x3E, 0, "21.12.26"}) +
+                EncodeEventRecord({0, "23:00", 9, 0x7F, 1, "01.01.27"}));
+  EXPECT_EQ(access((host_ + "/events.ra").c_str(), F_OK), -1);
+  const std::string noted = WholeFile(seen);
+  EXPECT_EQ(noted.substr(0, 4 + temporary_.size() + 1), "600 " + temporary_ + "/") << noted;
+  EXPECT_EQ(noted.substr(noted.size() - 5), ".txt\n") << noted;
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// The editor's value is split into words as a shell splits it, and VISUAL
+// comes before EDITOR.
+TEST_F(EditTest, TheEditorsValueCarriesArgumentsAndVisualComesFirst) {
+  ASSERT_TRUE(PutFile(host_ + "/events.ra", kTwoEvents));
+  const std::string editor =
+      Editor("two words.sh",
+             "[ \"$1\" = --wait ] && [ \"$2\" = 'a b' ] && [ $# = 3 ] || exit 9\n"
+             "sed -i 's/^ENA 06:30/ENA 06:45/' \"$copy\"");
+  environment_.push_back("VISUAL='" + editor + "' --wait \"a b\"");
+  environment_.push_back("EDITOR=" + Editor("wrong.sh", "exit 8"));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(host_ + "/events.ra"),
+            EncodeEventRecord({1, "06:45", 5, 0x3E, 0, "21.12.26"}) +
+                EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
+}
+
+// A text that makes the same records (an editor added a byte-order mark,
+// CR LF and a comment) changes nothing: the same inode, the same time of
+// change.
+TEST_F(EditTest, UnchangedRecordsLeaveTheFileUntouched) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  struct stat before {};
+  ASSERT_EQ(stat(events.c_str(), &before), 0);
+  environment_.push_back(
+      "EDITOR=" +
+      Editor("bom.sh",
+             "printf '\\357\\273\\277# mine\\r\\n' > \"$copy.new\"\n"
+             "sed 's/$/\\r/' \"$copy\" >> \"$copy.new\" && mv \"$copy.new\" \"$copy\""));
+  const ToolRun run = Run({"--edit", events}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, kName + "no change made\n");
+  struct stat after {};
+  ASSERT_EQ(stat(events.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// An editor that fails or is killed writes nothing; a changed text is
+// kept and its path said, an unchanged one removed.
+TEST_F(EditTest, AnEditorThatFailsOrIsKilledWritesNothing) {
+  const std::string events = host_ + "/events.ra";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string said;  // after the editor's name
+    bool kept;
+  };
+  const Case cases[] = {
+      {"fails after a change", "sed -i 's/06:30/07:30/' \"$copy\"; exit 3",
+       " ended with status 3: nothing written\n", true},
+      {"fails, unchanged", "exit 3", " ended with status 3: nothing written\n", false},
+      {"killed after a change", "sed -i 's/06:30/07:30/' \"$copy\"; kill -KILL $$",
+       " was ended by signal 9: nothing written\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PutFile(events, kTwoEvents));
+    const std::string editor = Editor("failing.sh", c.body);
+    environment_ = {"RA=" + host_, "TMPDIR=" + temporary_, "EDITOR=" + editor};
+    const ToolRun run = Run({"--edit"}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(WholeFile(events), kTwoEvents);
+    const std::vector<std::string> copies = Copies();
+    std::string said = kName + "the editor \"";
+    said += editor;
+    said += "\"";
+    said += c.said;
+    if (c.kept) {
+      ASSERT_EQ(copies.size(), 1u);
+      said += kName + "the edited text is kept in \"" + copies[0] + "\"\n";
+      EXPECT_NE(WholeFile(copies[0]).find("07:30"), std::string::npos);
+      unlink(copies[0].c_str());
+    } else {
+      EXPECT_EQ(copies, std::vector<std::string>{});
+    }
+    EXPECT_EQ(run.err, said);
+  }
+}
+
+// A wrong line with no terminal: its message names the copy and the line,
+// nothing is written, the text is kept, and the status is a wrong
+// schedule's.
+TEST_F(EditTest, AWrongLineWithNoTerminalKeepsTheText) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  environment_.push_back("EDITOR=" +
+                         Editor("wrong.sh", "sed -i 's/^ENA 06:30 5/ENA 06:30 500/' \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(WholeFile(events), kTwoEvents);
+  const std::vector<std::string> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(run.err, kName + copies[0] +
+                         ":2: level: \"500\": expected a number from 0 to 255 (decimal, or "
+                         "hexadecimal after 0x)\n" +
+                         kName + "nothing written\n" + kName + "the edited text is kept in \"" +
+                         copies[0] + "\"\n");
+}
+
+// On a terminal a wrong line is asked about: e edits the same text again,
+// its mistake in it, and the fixed text is written; q quits and keeps it.
+TEST_F(EditTest, OnATerminalAWrongLineIsEditedAgainOrKept) {
+  const std::string events = host_ + "/events.ra";
+  const std::string editor =
+      Editor("twice.sh",
+             "if grep -q 'ENA 06:30 500' \"$copy\"; then sed -i 's/ 500 / 50 /' \"$copy\"; "
+             "else sed -i 's/^ENA 06:30 5 /ENA 06:30 500 /' \"$copy\"; fi");
+  environment_.push_back("EDITOR=" + editor);
+  for (const char* answer : {"e\n", "q\n", ""}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(PutFile(events, kTwoEvents));
+    Terminal terminal = OpenTerminal();
+    ASSERT_NE(terminal.slave, -1);
+    if (answer[0] == '\0') {
+      // The end of input, as a terminal gives it: Ctrl-D on an empty line.
+      termios settings{};
+      ASSERT_EQ(tcgetattr(terminal.slave, &settings), 0);
+      settings.c_lflag |= ICANON;
+      ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &settings), 0);
+      const char end_of_file = static_cast<char>(settings.c_cc[VEOF]);
+      ASSERT_EQ(write(terminal.master, &end_of_file, 1), 1);
+    } else {
+      ASSERT_EQ(write(terminal.master, answer, 2), 2);
+    }
+    const ToolRun run = Run({"--edit"}, "", -1, terminal.slave);
+    CloseTerminal(terminal);
+    if (answer[0] == 'e') {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(WholeFile(events), EncodeEventRecord({1, "06:30", 50, 0x3E, 0, "21.12.26"}) +
+                                       EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""}));
+      EXPECT_EQ(Copies(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      const std::vector<std::string> copies = Copies();
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_NE(run.err.find("the edited text is kept in \"" + copies[0] + "\""),
+                std::string::npos);
+      unlink(copies[0].c_str());
+    }
+    EXPECT_NE(run.err.find(":2: level: \"500\""), std::string::npos) << run.err;
+  }
+}
+
+// The host writes the file while the editor runs: nothing is replaced, the
+// text is kept, and the status is 4.
+TEST_F(EditTest, TheLiveFileChangedMeanwhileIsNotReplaced) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  const std::string by_the_host = EncodeEventRecord({1, "06:30", 5, 0x3E, 0, "02.01.27"}) +
+                                  EncodeEventRecord({2, "22:00", 0, 0x41, 1, ""});
+  ASSERT_TRUE(PutFile(directory_ + "/by-the-host", by_the_host));
+  environment_.push_back("EDITOR=" +
+                         Editor("racing.sh", "sed -i 's/^DIS 22:00/DIS 22:30/' \"$copy\"\ncp " +
+                                                 directory_ + "/by-the-host " + events));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(WholeFile(events), by_the_host);
+  const std::vector<std::string> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(run.err, kName + "\"" + events +
+                         "\" has changed since it was given to the editor (the host system may "
+                         "have written it): nothing written; edit it again to make the change "
+                         "on top of the new schedule\n" +
+                         kName + "the edited text is kept in \"" + copies[0] + "\"\n");
+}
+
+// A second --edit of the same schedule, started from inside the first
+// one's editor, is refused at once; the first goes on.
+TEST_F(EditTest, ASecondEditIsRefusedWhileOneRuns) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  const std::string second = directory_ + "/second";
+  environment_.push_back("EDITOR=" +
+                         Editor("nested.sh", "EDITOR=true " + Tool() + " --edit > /dev/null 2> " +
+                                                 second + "; echo $? >> " + second +
+                                                 "\nsed -i 's/06:30/06:35/' \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(second), kName + "\"" + events +
+                                   "\" is being edited already: another --edit holds its lock, "
+                                   "beside it; try again once that edit has ended\n1\n");
+  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:35");
+  // Once it has ended, the lock blocks nothing.
+  environment_.back() = "EDITOR=true";
+  EXPECT_EQ(Run({"--edit"}, "").status, 0);
+}
+
+// A hang-up or a termination while the editor runs: an unchanged copy is
+// removed, a changed one kept and its path said; the file is as it was.
+TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
+  const std::string events = host_ + "/events.ra";
+  for (const char* signal_name : {"HUP", "TERM"}) {
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(signal_name) + (changed ? ", changed" : ", unchanged"));
+      ASSERT_TRUE(PutFile(events, kTwoEvents));
+      environment_ = {
+          "RA=" + host_, "TMPDIR=" + temporary_,
+          "EDITOR=" + Editor("hangup.sh",
+                             std::string(changed ? "sed -i 's/06:30/06:31/' \"$copy\"\n" : "") +
+                                 "kill -" + signal_name + " $PPID")};
+      const ToolRun run = Run({"--edit"}, "");
+      EXPECT_FALSE(run.exited);
+      EXPECT_EQ(WholeFile(events), kTwoEvents);
+      const std::vector<std::string> copies = Copies();
+      if (changed) {
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(run.err, kName + "the edited text is kept in " + copies[0] + "\n");
+        unlink(copies[0].c_str());
+      } else {
+        EXPECT_EQ(copies, std::vector<std::string>{});
+        EXPECT_EQ(run.err, "");
+      }
+    }
+  }
+}
+
+// Where no event file exists yet, the edit starts from an empty schedule
+// and makes the file.
+TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {
+  environment_.push_back("EDITOR=" +
+                         Editor("new.sh", "echo 'ENA 06:30 5 -MTWTF- 0 \"\"' >> \"$copy\""));
+  const ToolRun run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(host_ + "/events.ra"), EncodeEventRecord({1, "06:30", 5, 0x3E, 0, ""}));
+}
+
+// While the editor runs, the terminal's interrupt and quit are the
+// editor's: the writer, sent them, waits on and writes what it saved. An
+// editor that cannot be started writes nothing and leaves no copy.
+TEST_F(EditTest, TheEditorHasTheInterruptAndQuitAndAMissingOneWritesNothing) {
+  const std::string events = host_ + "/events.ra";
+  ASSERT_TRUE(PutFile(events, kTwoEvents));
+  environment_.push_back("EDITOR=" + Editor("interrupted.sh",
+                                            "kill -INT $PPID; kill -QUIT $PPID\n"
+                                            "sed -i 's/06:30/06:40/' \"$copy\""));
+  ToolRun run = Run({"--edit"}, "");
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WholeFile(events).substr(2, 5), "06:40");
+  environment_.back() = "EDITOR=" + directory_ + "/no-such-editor";
+  run = Run({"--edit"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kName + "the editor \"" + directory_ +
+                         "/no-such-editor\" could not be started: No such file or directory: "
+                         "nothing written\n");
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
 }  // namespace

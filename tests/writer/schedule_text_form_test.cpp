@@ -44,28 +44,26 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
     std::string line;
   };
   const Case cases[] = {
-      // The plain form, with the status cell and the day letters the
-      // listing shows.
-      {"an event of the example", example, "1 00:30 10 0x7F 0 21.12.26  # ENA SMTWTFS\n"},
+      // The plain form, with the listing's words for the status and the
+      // days where it has them, and numbers where it has none.
+      {"an event of the example", example, "ENA 00:30 10 XXXXXXX 0 21.12.26\n"},
       {"deleted, on Monday and Saturday, forced",
-       EncodeEventRecord({0, "7:5", 255, 0x21, 9, "1.1.27"}),
-       "0 7:5 255 0x21 9 1.1.27  # DEL -M----S\n"},
-      {"an unknown status has no cell, bit 7 of the days no letter",
-       EncodeEventRecord({200, "a", 0, 0x80, 255, "b"}), "200 a 0 0x80 255 b  # -------\n"},
-      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}),
-       "2 \"\" 0 0x00 0 \"\"  # DIS -------\n"},
+       EncodeEventRecord({0, "7:5", 255, 0x21, 9, "1.1.27"}), "DEL 7:5 255 -X----X 9 1.1.27\n"},
+      {"an unknown status has no word, days with bit 7 no pattern",
+       EncodeEventRecord({200, "a", 0, 0x80, 255, "b"}), "200 a 0 0x80 255 b\n"},
+      {"empty texts", EncodeEventRecord({2, "", 0, 0, 0, ""}), "DIS \"\" 0 ------- 0 \"\"\n"},
       // Quoted where a word would not read back.
       {"blanks, a leading # and a quotation mark", EncodeEventRecord({1, "a b", 0, 0, 0, "#x\"y"}),
-       "1 \"a b\" 0 0x00 0 \"#x\"\\x22\"y\"  # ENA -------\n"},
+       "ENA \"a b\" 0 ------- 0 \"#x\"\\x22\"y\"\n"},
       {"UTF-8 as it is, a backslash as itself",
        EncodeEventRecord({1, "\xC3\xA9t\xC3\xA9", 0, 0, 0, "a\\x41"}),
-       "1 \xC3\xA9t\xC3\xA9 0 0x00 0 a\\x41  # ENA -------\n"},
+       "ENA \xC3\xA9t\xC3\xA9 0 ------- 0 a\\x41\n"},
       // Bytes a terminal acts on, or that are not UTF-8, as \xNN.
       {"an escape sequence", EncodeEventRecord({1, "\x1B[2J", 0, 0, 0, "\t"}),
-       "1 \"\"\\x1B\"[2J\" 0 0x00 0 \"\"\\x09  # ENA -------\n"},
+       "ENA \"\"\\x1B\"[2J\" 0 ------- 0 \"\"\\x09\n"},
       {"C1 controls raw and in UTF-8, and a lone byte above 127",
        EncodeEventRecord({1, "\x9B\xC2\x9B", 0, 0, 0, "\xE9t\xE9"}),
-       "1 \"\"\\x9B\\xC2\\x9B 0 0x00 0 \"\"\\xE9\"t\"\\xE9  # ENA -------\n"},
+       "ENA \"\"\\x9B\\xC2\\x9B 0 ------- 0 \"\"\\xE9\"t\"\\xE9\n"},
       {"a right-to-left override and an isolate, which reorder what is read",
        EncodeEventRecord({1,
                           "\xE2\x80\xAE"
@@ -73,18 +71,18 @@ TEST(ScheduleTextFormTest, RecordsArePrintedAsLines) {
                           0, 0, 0,
                           "a\xE2\x81\xA6"
                           "b"}),
-       "1 \"\"\\xE2\\x80\\xAE\"1\" 0 0x00 0 \"a\"\\xE2\\x81\\xA6\"b\"  # ENA -------\n"},
+       "ENA \"\"\\xE2\\x80\\xAE\"1\" 0 ------- 0 \"a\"\\xE2\\x81\\xA6\"b\"\n"},
       // The field's unused bytes and an out-of-range length in /LENGTH.
       {"leftovers of a longer text",
        With(EncodeEventRecord({1, "7:00", 0, 0, 0, "1.1.27"}), 6, '0'),
-       "1 \"7:000\"/4 0 0x00 0 1.1.27  # ENA -------\n"},
+       "ENA \"7:000\"/4 0 ------- 0 1.1.27\n"},
       {"a length beyond the field", With(example, 10, 200),
-       "1 00:30 10 0x7F 0 \"21.12.26\"/200  # ENA SMTWTFS\n"},
+       "ENA 00:30 10 XXXXXXX 0 \"21.12.26\"/200\n"},
       {"a length beyond the field, over zero bytes",
        With(EncodeEventRecord({1, "", 0, 0, 0, ""}), 1, 6),
-       "1 \"\"\\x00\\x00\\x00\\x00\\x00/6 0 0x00 0 \"\"  # ENA -------\n"},
+       "ENA \"\"\\x00\\x00\\x00\\x00\\x00/6 0 ------- 0 \"\"\n"},
       {"zero length, a leftover at the end", With(EncodeEventRecord({1, "", 0, 0, 0, ""}), 18, 'z'),
-       "1 \"\" 0 0x00 0 \"\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"z\"/0  # ENA -------\n"},
+       "ENA \"\" 0 ------- 0 \"\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"z\"/0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,4 +177,53 @@ TEST(ScheduleTextTest, ErrorsShowTheLineEscapedAndCut) {
   }
 }
 
+// What the listing shows of the status and the days is taken back in
+// place of the number, in the field it belongs to and written as the
+// listing or the dump's comment writes it; anything else is a wrong
+// number, as before.
+TEST(ScheduleTextTest, TheListingsWordsAreTakenForTheStatusAndTheDays) {
+  struct Taken {
+    const char* line;
+    std::uint8_t status;
+    std::uint8_t days;
+  };
+  const Taken taken[] = {
+      {"ENA a 0 -XXXXX- 0 b", 1, 0x3E}, {"DIS a 0 -MTWTF- 0 b", 2, 0x3E},
+      {"DEL a 0 XXXXXXX 0 b", 0, 0x7F}, {"ENA a 0 SMTWTFS 0 b", 1, 0x7F},
+      {"ENA a 0 ------- 0 b", 1, 0x00}, {"ENA a 0 X-----S 0 b", 1, 0x41},
+      {"ENA a 0 S-----X 0 b", 1, 0x41}, {"200 a 0 0x80 0 b", 200, 0x80},
+      {"1 a 0 ------X 0 b", 1, 0x01},
+  };
+  for (const Taken& c : taken) {
+    SCOPED_TRACE(c.line);
+    const ScheduleLine parsed = ParseScheduleLine(c.line);
+    ASSERT_EQ(parsed.kind, ScheduleLineKind::kEvent) << TextOf(parsed.error);
+    EXPECT_EQ(BytesOf(parsed.record), EncodeEventRecord({c.status, "a", 0, c.days, 0, "b"}));
+  }
+  const std::string number = ": expected a number from 0 to 255 (decimal, or hexadecimal after 0x)";
+  struct Refused {
+    const char* line;
+    std::string error;
+  };
+  const Refused refused[] = {
+      {"ena a 0 0 0 b", "status: \"ena\"" + number},
+      {"ENABLED a 0 0 0 b", "status: \"ENABLED\"" + number},
+      {"-MTWTF- a 0 0 0 b", "status: \"-MTWTF-\"" + number},
+      {"1 a ENA 0 0 b", "level: \"ENA\"" + number},
+      {"1 a 0 ENA 0 b", "days: \"ENA\"" + number},
+      {"1 a 0 -xxxxx- 0 b", "days: \"-xxxxx-\"" + number},
+      {"1 a 0 XXXXXXXX 0 b", "days: \"XXXXXXXX\"" + number},
+      {"1 a 0 XXXXXX 0 b", "days: \"XXXXXX\"" + number},
+      {"1 a 0 MTWTFSS 0 b", "days: \"MTWTFSS\"" + number},
+      {"1 a 0 1 -XXXXX- b", "forced: \"-XXXXX-\"" + number},
+      {"\"ENA\" a 0 0 0 b", "status: \"ENA\"" + number},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.line);
+    const ScheduleLine parsed = ParseScheduleLine(c.line);
+    EXPECT_EQ(parsed.kind, ScheduleLineKind::kError);
+    EXPECT_EQ(TextOf(parsed.error), c.error);
+  }
+}
+
 }  // namespace

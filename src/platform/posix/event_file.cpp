@@ -1,12 +1,9 @@
 // File access for the event file: the primitives under the shared open,
 // read-ahead, end test and close.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "platform/os.h"
 #include "platform/posix/descriptors.h"
@@ -38,49 +35,6 @@ int OpenEventFile(const char* path) {
   return open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
-
-// A host system running under an emulator may have written "EVENTS.RA".
-// When the exact name is missing, the last component of `path` is matched
-// without regard to ASCII case in its directory; of several matches the
-// byte-wise smallest wins, so the choice never depends on directory order.
-// Directory components are taken as they stand.
-int OpenCaseInsensitiveMatch(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const std::size_t directory_length =
-      slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-  const char* base = path + directory_length;
-
-  PathBuffer directory;
-  std::memcpy(directory, path, directory_length);
-  directory[directory_length] = '\0';
-
-  DIR* entries = opendir(directory_length == 0 ? "." : directory);
-  if (entries == nullptr) return -1;
-  PathBuffer best = "";
-  while (const dirent* entry = readdir(entries)) {
-    if (!EqualIgnoringAsciiCase(entry->d_name, base)) continue;
-    if (best[0] == '\0' || std::strcmp(entry->d_name, best) < 0) {
-      std::strcpy(best, entry->d_name);  // same length as base: it fits
-    }
-  }
-  closedir(entries);
-  if (best[0] == '\0') {
-    errno = ENOENT;
-    return -1;
-  }
-  PathBuffer match;
-  std::memcpy(match, directory, directory_length);
-  std::strcpy(match + directory_length, best);
-  return OpenEventFile(match);
-}
-
 int DescriptorOf(NativeFile file) { return static_cast<int>(file); }
 
 }  // namespace
@@ -96,7 +50,6 @@ CallResult OpenToRead(const char* path, NativeFile* file) {
   native_path[length] = '\0';
 
   int fd = OpenEventFile(native_path);
-  if (fd == -1 && errno == ENOENT) fd = OpenCaseInsensitiveMatch(native_path);
   if (fd == -1) return posix::FailedCall(errno);
   fd = posix::MoveAboveStandardDescriptors(fd);
   if (fd == -1) return posix::FailedCall(errno);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "writer/form/listing_words.h"
 #include "writer/form/messages.h"
 
 namespace {
@@ -82,31 +83,31 @@ char* PutText(char* out, const unsigned char* field, std::size_t capacity) {
 std::size_t FormatScheduleLine(const EventRecord& record, char* line) {
   const unsigned char* const bytes = BytesOf(record);
   char* out = line;
-  out = PutDecimal(out, record.Status);
+  // The listing's words where they read back as the same byte, numbers
+  // where the listing has no word for it.
+  if (record.Status < kNamedStatuses) {
+    out = PutBytes(out, kStatusNames[record.Status], 0, kStatusNames[record.Status].size());
+  } else {
+    out = PutDecimal(out, record.Status);
+  }
   *out++ = ' ';
   out = PutText(out, bytes + offsetof(EventRecord, StartTime), kStartTimeCapacity);
   *out++ = ' ';
   out = PutDecimal(out, record.ErrorLevel);
   *out++ = ' ';
-  *out++ = '0';
-  *out++ = 'x';
-  *out++ = kHexadecimalDigits[record.Days >> 4];
-  *out++ = kHexadecimalDigits[record.Days & 0xF];
+  if ((record.Days & 0x80) == 0) {
+    PutDayPattern(record.Days, out);
+    out += kDayPatternLength;
+  } else {
+    *out++ = '0';
+    *out++ = 'x';
+    *out++ = kHexadecimalDigits[record.Days >> 4];
+    *out++ = kHexadecimalDigits[record.Days & 0xF];
+  }
   *out++ = ' ';
   out = PutDecimal(out, record.Forced);
   *out++ = ' ';
   out = PutText(out, bytes + offsetof(EventRecord, LastRun), kLastRunCapacity);
-  // What the listing shows of the status and the days, which the numbers
-  // do not say at a glance.
-  constexpr std::string_view kStatusCells[] = {" DEL", " ENA", " DIS"};
-  for (const char c : std::string_view("  #")) *out++ = c;
-  if (record.Status < 3) {
-    out = PutBytes(out, kStatusCells[record.Status], 0, kStatusCells[record.Status].size());
-  }
-  *out++ = ' ';
-  constexpr char kDayLetters[] = "SMTWTFS";
-  for (int bit = 6; bit >= 0; --bit)
-    *out++ = (record.Days >> bit & 1) != 0 ? kDayLetters[6 - bit] : '-';
   *out++ = '\n';
   return static_cast<std::size_t>(out - line);
 }

@@ -4,27 +4,47 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "writer/form/listing_words.h"
+
 namespace {
 
 constexpr std::string_view kSixFields =
     "expected six fields (status, start time, level, days, forced, last run)";
+
+// What a byte field takes besides a number: the listing's word for it.
+enum class ListingWord {
+  kNone,
+  kStatusName,  // ENA, DIS, DEL
+  kDayPattern,  // -XXXXX- or -MTWTF-
+};
 
 // Each field is a number or a text of the record, at its offset in it.
 struct FieldRule {
   std::string_view name;
   std::size_t offset;
   std::size_t capacity;  // texts only; 0 for a number
+  ListingWord word = ListingWord::kNone;
 };
 
 // In the order of the line, which is the order of the record.
 constexpr FieldRule kFieldRules[] = {
-    {"status", offsetof(EventRecord, Status), 0},
+    {"status", offsetof(EventRecord, Status), 0, ListingWord::kStatusName},
     {"start time", offsetof(EventRecord, StartTime), kStartTimeCapacity},
     {"level", offsetof(EventRecord, ErrorLevel), 0},
-    {"days", offsetof(EventRecord, Days), 0},
+    {"days", offsetof(EventRecord, Days), 0, ListingWord::kDayPattern},
     {"forced", offsetof(EventRecord, Forced), 0},
     {"last run", offsetof(EventRecord, LastRun), kLastRunCapacity},
 };
+
+// A byte field's word, where its rule takes one: false for any other word.
+bool ReadListingWord(ListingWord word, std::string_view written, std::uint8_t* value) {
+  switch (word) {
+    case ListingWord::kNone: return false;
+    case ListingWord::kStatusName: return ReadStatusName(written, value);
+    case ListingWord::kDayPattern: return ReadDayPattern(written, value);
+  }
+  return false;
+}
 constexpr std::size_t kFieldCount = sizeof kFieldRules / sizeof kFieldRules[0];
 
 unsigned char* BytesOf(EventRecord* record) { return reinterpret_cast<unsigned char*>(record); }
@@ -234,7 +254,8 @@ bool StoreField(const RawField& field, std::size_t index, EventRecord* record, M
   unsigned char* const bytes = BytesOf(record) + rule.offset;
   if (rule.capacity == 0) {
     std::uint8_t value = 0;
-    if (!field.quoted && ParseByte(field.written, &value)) {
+    if (!field.quoted &&
+        (ParseByte(field.written, &value) || ReadListingWord(rule.word, field.written, &value))) {
       *bytes = value;
       return true;
     }

@@ -50,6 +50,8 @@ inline constexpr FileHandle kNoFile = -1;
 
 // Standard input, passing bytes unchanged (no line-end translation).
 FileHandle StandardInput();
+// Whether `error` says that there is no file of the name.
+bool IsNoSuchFile(const SystemError& error);
 // Opens the file `name` to read it as bytes.
 SystemError OpenToRead(const char* name, FileHandle* file);
 // Reads what one call of the system gives, at most `room` bytes; `*got`
@@ -91,6 +93,63 @@ Sameness IsSameFile(FileHandle file, const char* path, SystemError* error);
 
 // Whether `path` names a file that holds at least one byte.
 bool HoldsBytes(const char* path);
+
+// The absolute name of the existing file `name` (on POSIX with its links
+// resolved), at most `room` bytes, into `path`, its size in `*size`; false
+// when it cannot be had or is longer.
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size);
+
+// --edit: the environment, the private copy that the editor is given, the
+// lock that keeps a second --edit off the same schedule, and the editor.
+
+// The value of the environment variable `name`; nullptr when it is unset.
+const char* LookUpEnvironment(const char* name);
+
+// The copy's path is at most this long.
+inline constexpr std::size_t kLongestCopyPath = 4096;
+// Makes the private copy: a new file of its own, that only this user may
+// read or write, in the temporary directory ($TMPDIR, else the system's),
+// its absolute name ending in ".txt", into `path`. From here until it is
+// removed or kept, a hang-up or a termination removes it, unless it has
+// changed since CopyWritten (an editor saved work in it): then its name is
+// said on standard error.
+SystemError MakeEditCopy(char* path, FileHandle* file);
+// Writes all of `bytes` to a file that MakeEditCopy made.
+SystemError WriteToFile(FileHandle file, const char* bytes, std::size_t size);
+// The copy is written and closed: what a signal compares it with.
+void CopyWritten(const char* path);
+// Removes the copy; or keeps it, its name forgotten by the signals.
+void RemoveEditCopy(const char* path);
+void KeepEditCopy();
+// The text files of this system end their lines in CR LF (the copy's
+// lines are written so).
+extern const bool kTextLinesEndInCrLf;
+
+enum class EditLock {
+  kTaken,   // held until the process ends
+  kHeld,    // another process holds it
+  kFailed,  // `error` says why
+};
+// Locks the file `lock_path`, made where it is missing, never the schedule
+// itself: the host system is never held up by an edit.
+EditLock TakeEditLock(const char* lock_path, SystemError* error);
+
+enum class EditorEnd {
+  kSucceeded,
+  kFailed,      // it exited with `*status`, not 0
+  kKilled,      // a signal ended it, `*status` its number
+  kNotStarted,  // `error` says why
+};
+// Runs the editor whose command is `words` (`count` of them, the program
+// first) with `path` as one more argument, and waits for it to end; the
+// terminal's interrupt and quit are the editor's meanwhile.
+EditorEnd RunEditor(const char* const* words, std::size_t count, const char* path, int* status,
+                    SystemError* error);
+// Whether the editor's command splits as a POSIX shell splits it, with a
+// backslash and ' (false on Windows, whose paths hold backslashes).
+extern const bool kEditorCommandHasShellEscapes;
+// The editor when neither VISUAL nor EDITOR names one.
+const char* DefaultEditor();
 
 // A replace, from its start to its end: the old file as it was looked at,
 // the new file beside it that takes the records.

@@ -7,8 +7,14 @@
 #include "writer/run/say.h"
 
 const char kUsage[] =
-    "Usage: quorvel-make-events [OPTION]... [SCHEDULE]\n"
+    "Usage: quorvel-make-events --edit [EVENTS]\n"
+    "       quorvel-make-events [OPTION]... [SCHEDULE]\n"
     "       quorvel-make-events --dump [EVENTS]\n"
+    "       quorvel-make-events --check [SCHEDULE]\n"
+    "\n"
+    "--edit edits the event file that quorvel lists (events.ra in $RA), or\n"
+    "EVENTS, as text in $VISUAL or $EDITOR, and replaces it once every line\n"
+    "is right, unless it changed meanwhile. Scripts use the other forms.\n"
     "\n"
     "Turns a schedule written as text into an event file for quorvel.\n"
     "SCHEDULE is read from the file of that name, or from standard input\n"
@@ -19,6 +25,7 @@ const char kUsage[] =
     "schedule is read, so a mistake there leaves that file empty.\n"
     "\n"
     "Options:\n"
+    "  --edit         edit EVENTS (or quorvel's event file) in an editor\n"
     "  -o FILE, -oFILE, --output FILE, --output=FILE\n"
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
@@ -26,6 +33,10 @@ const char kUsage[] =
     "  --replace-read-only\n"
     "                 where a file can be marked read-only (DOS), replace FILE\n"
     "                 all the same, keeping the mark\n"
+    "  --even-if-changed\n"
+    "                 replace FILE even when it changed since SCHEDULE was dumped\n"
+    "                 from it (see --dump)\n"
+    "  --check        read SCHEDULE and report its wrong lines, writing nothing\n"
     "  --dump         write the schedule text of the event file EVENTS (or of\n"
     "                 standard input) to standard output, in the form below,\n"
     "                 which makes the same bytes again\n"
@@ -35,10 +46,12 @@ const char kUsage[] =
     "\n"
     "Each line of SCHEDULE is one event: six fields separated by blanks.\n"
     "\n"
-    "  status      0 deleted, 1 enabled, 2 disabled (any number from 0 to 255)\n"
+    "  status      DEL deleted, ENA enabled, DIS disabled (as 0, 1, 2), or any\n"
+    "              number from 0 to 255\n"
     "  start time  a text of up to 5 bytes, e.g. 06:30\n"
     "  level       0 to 255\n"
-    "  days        bit 6 Sunday ... bit 0 Saturday, e.g. 0x3E for Monday to Friday\n"
+    "  days        bit 6 Sunday ... bit 0 Saturday, e.g. 0x3E for Monday to Friday,\n"
+    "              or as quorvel lists them, Sunday first: -XXXXX- or -MTWTF-\n"
     "  forced      0 no, any other number yes\n"
     "  last run    a text of up to 8 bytes, e.g. 21.12.26\n"
     "\n"
@@ -56,6 +69,8 @@ const char kUsage[] =
     "  2  a wrong argument or line, or records that should not be written;\n"
     "     nothing was written\n"
     "  3  --dump: the event file ends in a partial record, which was not dumped\n"
+    "  4  -o, --edit: FILE changed since SCHEDULE was dumped from it, or while\n"
+    "     it was edited; nothing was written\n"
     "\n";
 
 namespace {
@@ -146,6 +161,18 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
         arguments->dump = true;
         continue;
       }
+      if (argument == "--even-if-changed") {
+        arguments->even_if_changed = true;
+        continue;
+      }
+      if (argument == "--edit") {
+        arguments->edit = true;
+        continue;
+      }
+      if (argument == "--check") {
+        arguments->check = true;
+        continue;
+      }
       switch (TakeOutput(argc, argv, &i, arguments)) {
         case OutputOption::kNone: break;
         case OutputOption::kTaken: continue;
@@ -164,6 +191,16 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
   }
   if (arguments->dump && arguments->output != nullptr) {
     Refuse("--dump writes to standard output: -o is not for it");
+    return 2;
+  }
+  if (arguments->edit && (arguments->dump || arguments->check || arguments->output != nullptr)) {
+    Refuse("--edit replaces the event file it edits: -o, --dump and --check are not for it");
+    return 2;
+  }
+  if (arguments->check && (arguments->dump || arguments->output != nullptr)) {
+    Refuse(arguments->dump
+               ? "--check reads a schedule's text, which --dump writes: give one of them"
+               : "--check writes nothing: -o is not for it");
     return 2;
   }
   if (arguments->schedule != nullptr && std::string_view(arguments->schedule) == "-") {

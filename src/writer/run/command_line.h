@@ -10,6 +10,10 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool dump = false;  // --dump: SCHEDULE names the event file to write as text
+  bool check = false;
+  bool edit = false;  // --edit: SCHEDULE names the event file to edit (nullptr: quorvel's)
+  bool even_if_changed = false;  // -o replaces a file changed since the text's dump  // --check:
+                                 // SCHEDULE is read and checked, and nothing written
 };
 
 // The usage text, up to the line that sends its reader further.

@@ -7,16 +7,19 @@
 
 #include "events/event_record.h"
 #include "writer/form/dump_line.h"
+#include "writer/form/dump_origin.h"
+#include "writer/form/sha256.h"
 #include "writer/run/say.h"
 
 namespace {
 
 using writer_system::kRecordsPerBlock;
 
-// Whole records a read; the text of as many lines, and the heading, fit in
-// the output block.
+// Whole records a read; their lines go out whenever the output block may
+// not hold one more, and at the end of each read.
 char records[kRecordsPerBlock * kEventRecordSize];
-char lines[kFormattedHeading.size() + kRecordsPerBlock * kLongestFormattedLine];
+char lines[kFormattedHeading.size() + writer_system::kDumpTextSize];
+static_assert(writer_system::kDumpTextSize >= kLongestFormattedLine);
 
 // Fills `records` from `events`, to its end or to the end of the file.
 writer_system::SystemError FillBlock(writer_system::FileHandle events, std::size_t* got) {
@@ -30,6 +33,28 @@ writer_system::SystemError FillBlock(writer_system::FileHandle events, std::size
     *got += read;
   }
   return {};
+}
+
+// The digest of the bytes read, and the line that records it.
+Sha256 digest;
+char origin_path[kLongestOriginPath];
+char origin_line[kLongestDumpOriginLine];
+
+// The origin line of the file `name`, once all of it has been read;
+// nothing where its absolute path cannot be had.
+bool WriteOrigin(const char* name) {
+  char hex[kSha256HexSize];
+  FinishSha256(&digest, hex);
+  std::size_t path_size = 0;
+  if (name == nullptr ||
+      !writer_system::AbsolutePath(name, origin_path, sizeof origin_path, &path_size)) {
+    return true;
+  }
+  const std::size_t size = FormatDumpOrigin({origin_path, path_size}, hex, origin_line);
+  const writer_system::SystemError error = writer_system::WriteStandardOutput(origin_line, size);
+  if (!writer_system::Failed(error)) return true;
+  SayFailure("writing standard output", error);
+  return false;
 }
 
 bool WriteLines(std::size_t size) {
@@ -46,25 +71,25 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
   std::size_t size = kFormattedHeading.size();
   for (std::size_t i = 0; i < size; ++i) lines[i] = kFormattedHeading[i];
   unsigned long long offset = 0;  // of the first byte of `records`
+  StartSha256(&digest);
   while (true) {
     std::size_t got = 0;
     if (const writer_system::SystemError error = FillBlock(events, &got);
         writer_system::Failed(error)) {
       // What was made of the file so far is handed over first.
       (void)writer_system::WriteStandardOutput(lines, size);
-      Message message;
-      BeginMessage(&message);
-      Put(&message, "reading ");
-      PutFileName(&message, name);
-      Put(&message, ": ");
-      PutSystemError(&message, error);
-      EndMessage(&message);
+      SayReadFailure(name, error);
       return Dump::kReadFailed;
     }
+    AddToSha256(&digest, records, got);
     const std::size_t whole = got / kEventRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
       EventRecord record;
       std::memcpy(&record, records + i * kEventRecordSize, kEventRecordSize);
+      if (size + kLongestFormattedLine > sizeof lines) {
+        if (!WriteLines(size)) return Dump::kWriteFailed;
+        size = 0;
+      }
       size += FormatScheduleLine(record, lines + size);
     }
     if (!WriteLines(size)) return Dump::kWriteFailed;
@@ -72,6 +97,7 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
     offset += whole * kEventRecordSize;
     if (got < sizeof records) {
       const std::size_t rest = got - whole * kEventRecordSize;
+      if (!WriteOrigin(name)) return Dump::kWriteFailed;
       if (rest == 0) return Dump::kDone;
       Message message;
       BeginMessage(&message);

@@ -17,6 +17,9 @@ enum class Dump {
 // bytes. A file that ends inside a record gets the text of its whole
 // records, then a message with the offset and the size of the rest.
 // `name` is the file's name as messages show it (nullptr: standard input).
+// The text of a named file ends in the line of its origin (dump_origin.h):
+// its absolute path and the digest of every byte read, the partial record's
+// too.
 // Reads and writes in blocks: the memory it takes does not grow with the
 // file.
 Dump DumpEventFile(writer_system::FileHandle events, const char* name);

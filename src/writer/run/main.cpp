@@ -11,9 +11,13 @@
 // ends with 3 after a partial record.
 #include <string_view>
 
+#include "writer/form/dump_origin.h"
+#include "writer/form/sha256.h"
+#include "writer/platform/writer_limits.h"
 #include "writer/platform/writer_system.h"
 #include "writer/run/command_line.h"
 #include "writer/run/dump_events.h"
+#include "writer/run/edit_schedule.h"
 #include "writer/run/read_schedule.h"
 #include "writer/run/record_store.h"
 #include "writer/run/replace_rules.h"
@@ -27,6 +31,11 @@ using writer_system::SystemError;
 // The records on their way, with the block that streams them, kept out of
 // the stack.
 RecordStore records;
+// Where the schedule's text was dumped from, if it says; the file's
+// absolute name, and a block of its bytes, to compare with it.
+DumpOrigin origin;
+char output_path[kLongestOriginPath];
+char file_block[writer_system::kDigestBlockSize];
 
 int Fail(std::string_view what, const SystemError& error) {
   SayFailure(what, error);
@@ -115,15 +124,92 @@ int RefuseTheScheduleItself(FileHandle file, const char* output) {
 // Reads the schedule from `file` into the records; returns 0, or the exit
 // status after saying what is wrong.
 int ReadSchedule(const char* name, FileHandle file) {
-  const ScheduleReading read = ReadScheduleRecords(file, name, &records);
+  const ScheduleReading read = ReadScheduleRecords(file, name, &records, false, &origin);
   CloseSchedule(name, file);
   switch (read) {
     case ScheduleReading::kRead: return 0;
-    case ScheduleReading::kWrongText: Say("nothing written"); return 2;
+    case ScheduleReading::kWrongText:
+    case ScheduleReading::kEventRecords: Say("nothing written"); return 2;
     case ScheduleReading::kReadFailed:
     case ScheduleReading::kOutOfMemory: return 1;
   }
   return 1;
+}
+
+// --check: the schedule read as -o reads it, its wrong lines said, and
+// nothing written anywhere; returns the exit status.
+int CheckSchedule(const char* name) {
+  FileHandle file = writer_system::kNoFile;
+  if (const int status = OpenSchedule(name, &file); status != 0) return status;
+  StartCountingRecords(&records);
+  const ScheduleReading read = ReadScheduleRecords(file, name, &records, true);
+  CloseSchedule(name, file);
+  switch (read) {
+    case ScheduleReading::kRead: return 0;
+    case ScheduleReading::kWrongText: return 2;
+    case ScheduleReading::kEventRecords: {
+      Message message;
+      BeginMessage(&message);
+      PutFileName(&message, name);
+      Put(&message,
+          " holds the records of an event file, not a schedule's text: --dump writes its text");
+      EndMessage(&message);
+      return 2;
+    }
+    case ScheduleReading::kReadFailed:
+    case ScheduleReading::kOutOfMemory: return 1;
+  }
+  return 1;
+}
+
+// The digest of the file `name`'s bytes, as they are now, in `hex`;
+// false after saying why it cannot be had.
+bool DigestOfFile(const char* name, char* hex) {
+  FileHandle file = writer_system::kNoFile;
+  if (OpenSchedule(name, &file) != 0) return false;
+  Sha256 digest;
+  StartSha256(&digest);
+  while (true) {
+    std::size_t got = 0;
+    const SystemError error = writer_system::ReadBytes(file, file_block, sizeof file_block, &got);
+    if (writer_system::Failed(error)) {
+      writer_system::CloseFile(file);
+      SayReadFailure(name, error);
+      return false;
+    }
+    if (got == 0) break;
+    AddToSha256(&digest, file_block, got);
+  }
+  writer_system::CloseFile(file);
+  FinishSha256(&digest, hex);
+  return true;
+}
+
+// Checked once the schedule is read, before the replace: a text dumped
+// from `output` says what the file held then, and the file may have been
+// written since (the host system stores each event's last run in it).
+// Returns 0, or the exit status after saying why not.
+int RefuseAFileChangedSinceTheDump(const char* output) {
+  std::size_t size = 0;
+  if (!origin.found ||
+      !writer_system::AbsolutePath(output, output_path, sizeof output_path, &size) ||
+      std::string_view(output_path, size) != std::string_view(origin.path, origin.path_size)) {
+    return 0;
+  }
+  char now[kSha256HexSize];
+  if (!DigestOfFile(output, now)) return 1;
+  if (std::string_view(now, sizeof now) == std::string_view(origin.digest, sizeof origin.digest)) {
+    return 0;
+  }
+  Message message;
+  BeginMessage(&message);
+  PutFileName(&message, output);
+  Put(&message,
+      " has changed since the schedule was dumped from it (the host system may have written "
+      "it): nothing written; dump it again and make the change there, or give "
+      "--even-if-changed to replace it all the same");
+  EndMessage(&message);
+  return 4;
 }
 
 int MakeEvents(const Arguments& arguments) {
@@ -147,6 +233,12 @@ int MakeEvents(const Arguments& arguments) {
     DropRecords(&records);
     return status;
   }
+  if (arguments.output != nullptr && !arguments.even_if_changed) {
+    if (const int status = RefuseAFileChangedSinceTheDump(arguments.output); status != 0) {
+      DropRecords(&records);
+      return status;
+    }
+  }
   // A refusal of the replace (a directory, a link, a FIFO) is the real
   // reason, said before anything about emptying the file.
   if (records.count == 0 && !records.failed) {
@@ -169,5 +261,14 @@ int main(int argc, char** argv) {
   if (arguments.help) return Print(kUsage, writer_system::kFurtherReading, "\n");
   if (arguments.version) return Print(kName, " " QUORVEL_VERSION, "\n");
   if (arguments.dump) return DumpEvents(arguments.schedule);
+  if (arguments.check) return CheckSchedule(arguments.schedule);
+  if (arguments.edit) {
+    if constexpr (writer_system::kEditorRuns) {
+      return EditSchedule(arguments.schedule, arguments.allow_empty);
+    } else {
+      Say("--edit is not on this system: --dump the event file, edit the text, and write it back with -o");
+      return 2;
+    }
+  }
   return MakeEvents(arguments);
 }

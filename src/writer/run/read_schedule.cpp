@@ -6,6 +6,8 @@
 
 #include "events/event_record.h"
 #include "writer/form/begins_with.h"
+#include "writer/form/listing_warnings.h"
+#include "writer/form/records_as_text.h"
 #include "writer/form/schedule_line.h"
 #include "writer/run/say.h"
 
@@ -16,9 +18,40 @@ using writer_system::kTextBlockSize;
 
 struct Reading {
   RecordStore* records;
+  const char* name;  // the schedule's, for its messages (nullptr: standard input)
+  bool warn;
+  DumpOrigin* origin;
   std::size_t line_number = 0;
   std::size_t wrong_lines = 0;
+  std::size_t warnings = 0;
 };
+
+// Says what the listing cannot show of the record of a right line.
+void Warn(Reading* reading, const EventRecord& record) {
+  for (const ListingWarning warning : kListingWarnings) {
+    if (!HasListingWarning(record, warning)) continue;
+    if (++reading->warnings > kReportedWarnings) continue;
+    MessageText what;
+    AppendListingWarning(&what, record, warning);
+    Message message;
+    BeginMessage(&message);
+    PutLinePlace(&message, reading->name, reading->line_number);
+    Put(&message, "warning: ");
+    Put(&message, TextOf(what));
+    EndMessage(&message);
+  }
+}
+
+// Says how many warnings were not given one by one.
+void CountTheOtherWarnings(const Reading& reading) {
+  if (reading.warnings <= kReportedWarnings) return;
+  Message message;
+  BeginMessage(&message);
+  const std::size_t rest = reading.warnings - kReportedWarnings;
+  PutNumber(&message, rest);
+  Put(&message, rest == 1 ? " more warning, not shown" : " more warnings, not shown one by one");
+  EndMessage(&message);
+}
 
 void WrongLine(Reading* reading, const MessageText& what) {
   ++reading->wrong_lines;
@@ -27,9 +60,7 @@ void WrongLine(Reading* reading, const MessageText& what) {
   if (reading->wrong_lines > kReportedWrongLines) return;
   Message message;
   BeginMessage(&message);
-  Put(&message, "line ");
-  PutNumber(&message, reading->line_number);
-  Put(&message, ": ");
+  PutLinePlace(&message, reading->name, reading->line_number);
   Put(&message, TextOf(what));
   EndMessage(&message);
 }
@@ -50,8 +81,11 @@ bool TakeLine(Reading* reading, std::string_view line) {
   ++reading->line_number;
   const ScheduleLine parsed = ParseScheduleLine(line);
   switch (parsed.kind) {
-    case ScheduleLineKind::kNothing: break;
+    case ScheduleLineKind::kNothing:
+      if (reading->origin != nullptr) (void)ReadDumpOrigin(line, reading->origin);
+      break;
     case ScheduleLineKind::kEvent:
+      if (reading->warn) Warn(reading, parsed.record);
       if (reading->wrong_lines == 0 && !KeepRecord(reading->records, parsed.record)) {
         CountTheRest(*reading);
         Message message;
@@ -126,21 +160,16 @@ char pending[kLongestScheduleLine + 1];
 }  // namespace
 
 ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const char* name,
-                                    RecordStore* records) {
-  Reading reading{records};
+                                    RecordStore* records, bool warn, DumpOrigin* origin) {
+  Reading reading{records, name, warn, origin};
   std::size_t pending_size = 0;
   bool first_block = true;
+  bool begins_as_a_record = false;
   while (true) {
     std::size_t got = 0;
     if (const writer_system::SystemError error = FillBlock(schedule, block, &got);
         writer_system::Failed(error)) {
-      Message message;
-      BeginMessage(&message);
-      Put(&message, "reading ");
-      PutFileName(&message, name);
-      Put(&message, ": ");
-      PutSystemError(&message, error);
-      EndMessage(&message);
+      SayReadFailure(name, error);
       DropRecords(records);
       return ScheduleReading::kReadFailed;
     }
@@ -149,6 +178,7 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
       DropRecords(records);
       return ScheduleReading::kWrongText;
     }
+    if (first_block) begins_as_a_record = LooksLikeAnEventRecord(std::string_view(block, got));
     first_block = false;
     while (at < got) {
       const std::size_t line_feed = std::string_view(block + at, got - at).find('\n');
@@ -166,9 +196,8 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
         CountTheRest(reading);
         Message message;
         BeginMessage(&message);
-        Put(&message, "line ");
-        PutNumber(&message, reading.line_number + 1);
-        Put(&message, ": longer than ");
+        PutLinePlace(&message, name, reading.line_number + 1);
+        Put(&message, "longer than ");
         PutNumber(&message, kLongestScheduleLine);
         Put(&message, " bytes: the schedule is read no further");
         EndMessage(&message);
@@ -194,6 +223,9 @@ ScheduleReading ReadScheduleRecords(writer_system::FileHandle schedule, const ch
     return ScheduleReading::kOutOfMemory;
   }
   CountTheRest(reading);
-  if (reading.wrong_lines > 0) return ScheduleReading::kWrongText;
+  CountTheOtherWarnings(reading);
+  if (reading.wrong_lines > 0) {
+    return begins_as_a_record ? ScheduleReading::kEventRecords : ScheduleReading::kWrongText;
+  }
   return ScheduleReading::kRead;
 }

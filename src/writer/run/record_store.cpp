@@ -84,8 +84,11 @@ void StartRecordStore(RecordStore* store, const char* output, bool replace_read_
   store->failed = !store->replacing;
 }
 
+void StartCountingRecords(RecordStore* store) { store->counting_only = true; }
+
 bool KeepRecord(RecordStore* store, const EventRecord& record) {
   ++store->count;
+  if (store->counting_only) return true;
   if (store->output == nullptr) return Hold(store, record);
   if (!store->replacing) return true;  // the failure is said after the reading
   const auto* bytes = reinterpret_cast<const char*>(&record);

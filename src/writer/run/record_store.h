@@ -26,6 +26,7 @@ struct RecordStore {
   const char* output = nullptr;
   bool replacing = false;
   bool failed = false;
+  bool counting_only = false;  // a check: nothing is held or written
   writer_system::Replacement replacement;
   writer_system::ReplaceFailure failure;
   // The records not yet written to the new file.
@@ -36,6 +37,8 @@ struct RecordStore {
 // Records to standard output (`output` nullptr) or to replace `output`,
 // whose replace it begins; `replace_read_only` is --replace-read-only.
 void StartRecordStore(RecordStore* store, const char* output, bool replace_read_only);
+// Records counted and let go: a schedule checked, never written.
+void StartCountingRecords(RecordStore* store);
 // Keeps one record; false when there is no memory for it.
 bool KeepRecord(RecordStore* store, const EventRecord& record);
 // Nothing will be written: the records are let go, the new file removed.

@@ -27,7 +27,11 @@ void Put(Message* message, std::string_view text) {
     MakeRoom(message, text.size() < kMessageCapacity ? text.size() : kMessageCapacity);
     const std::size_t room = kMessageCapacity - message->text.size;
     const std::size_t piece = text.size() < room ? text.size() : room;
-    AppendText(&message->text, text.substr(0, piece));
+    // Not substr, whose range check an unoptimised build keeps as a call
+    // into the C++ run-time, which the writer does not link.
+    std::string_view first = text;
+    first.remove_suffix(text.size() - piece);
+    AppendText(&message->text, first);
     text.remove_prefix(piece);
   }
 }
@@ -37,13 +41,35 @@ void PutNumber(Message* message, unsigned long long number) {
   AppendNumber(&message->text, number);
 }
 
-void PutName(Message* message, std::string_view name) {
-  Put(message, "\"");
+namespace {
+
+// `name` whole, its bytes shown as the terminal may show them.
+void PutShown(Message* message, std::string_view name) {
   for (std::size_t at = 0; at < name.size();) {
     MakeRoom(message, kLongestShownSequence);
     at = AppendShownSequence(&message->text, name, at, EscapedBytes::kControl);
   }
+}
+
+std::string_view ZeroEnded(const char* name) {
+  std::size_t size = 0;
+  while (name[size] != '\0') ++size;
+  return {name, size};
+}
+
+}  // namespace
+
+void PutName(Message* message, std::string_view name) {
   Put(message, "\"");
+  PutShown(message, name);
+  Put(message, "\"");
+}
+
+void PutLinePlace(Message* message, const char* name, unsigned long long line) {
+  PutShown(message, name == nullptr ? std::string_view(kStandardInputName) : ZeroEnded(name));
+  Put(message, ":");
+  PutNumber(message, line);
+  Put(message, ": ");
 }
 
 void PutFileName(Message* message, const char* name) {
@@ -51,9 +77,7 @@ void PutFileName(Message* message, const char* name) {
     Put(message, "standard input");
     return;
   }
-  std::size_t size = 0;
-  while (name[size] != '\0') ++size;
-  PutName(message, {name, size});
+  PutName(message, ZeroEnded(name));
 }
 
 void PutSystemError(Message* message, const writer_system::SystemError& error) {
@@ -72,6 +96,16 @@ void Say(std::string_view text) {
   Message message;
   BeginMessage(&message);
   Put(&message, text);
+  EndMessage(&message);
+}
+
+void SayReadFailure(const char* name, const writer_system::SystemError& error) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, "reading ");
+  PutFileName(&message, name);
+  Put(&message, ": ");
+  PutSystemError(&message, error);
   EndMessage(&message);
 }
 

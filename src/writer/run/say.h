@@ -27,6 +27,14 @@ void PutName(Message* message, std::string_view name);
 // The schedule's or event file's name as messages show it: `name`, or
 // "standard input" for none.
 void PutFileName(Message* message, const char* name);
+// The name that stands for standard input where a message names the
+// schedule it reads, as grep names it.
+inline constexpr char kStandardInputName[] = "(standard input)";
+// Where a line of a schedule is, as editors and compilers write it and
+// jump to: "NAME:LINE: ", with `name` (nullptr: kStandardInputName) shown
+// whole and without quotation marks, and nothing in it that could act on
+// the terminal.
+void PutLinePlace(Message* message, const char* name, unsigned long long line);
 // The system's words for `error`.
 void PutSystemError(Message* message, const writer_system::SystemError& error);
 // Ends the line and writes what is left of it.
@@ -34,5 +42,7 @@ void EndMessage(Message* message);
 
 // A whole message of one piece: the program's name, `text` and the line end.
 void Say(std::string_view text);
+// "reading NAME: " and the system's words for `error`, as one message.
+void SayReadFailure(const char* name, const writer_system::SystemError& error);
 // "WHAT: " and the system's words for `error`, as one message.
 void SayFailure(std::string_view what, const writer_system::SystemError& error);

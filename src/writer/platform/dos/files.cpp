@@ -199,4 +199,26 @@ bool HoldsBytes(const char* path) {
   return holds;
 }
 
+// DOS's own full name of a file (INT 21h function 60h, from DOS 3.0): the
+// drive, the directories from the root, in capitals, as the dump records
+// it. The file must exist (function 43h): 60h names a missing one too.
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size) {
+  Registers registers;
+  registers.ax = 0x4300;
+  registers.dx = OffsetOf(name);
+  if (Failed(CallDosChecked(&registers))) return false;
+  char full[128] = {};
+  registers = {};
+  registers.ax = 0x6000;
+  registers.si = OffsetOf(name);
+  registers.di = OffsetOf(full);
+  if (Failed(CallDosChecked(&registers))) return false;
+  std::size_t length = 0;
+  while (length < sizeof full && full[length] != '\0') ++length;
+  if (length == sizeof full || length > room) return false;
+  for (std::size_t i = 0; i < length; ++i) path[i] = full[i];
+  *size = length;
+  return true;
+}
+
 }  // namespace writer_system

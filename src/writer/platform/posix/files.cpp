@@ -2,6 +2,7 @@
 // are, a terminal told by isatty, a file known by its device and inode.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@ SystemError LastError() { return {errno, 0}; }
 }  // namespace
 
 FileHandle StandardInput() { return STDIN_FILENO; }
+
+bool IsNoSuchFile(const SystemError& error) { return error.number == ENOENT; }
 
 SystemError OpenToRead(const char* name, FileHandle* file) {
   const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
@@ -37,6 +40,17 @@ SystemError ReadBytes(FileHandle file, char* bytes, std::size_t room, std::size_
 }
 
 void CloseFile(FileHandle file) { (void)close(static_cast<int>(file)); }
+
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size) {
+  char resolved[PATH_MAX];
+  if (realpath(name, resolved) == nullptr) return false;
+  std::size_t length = 0;
+  while (resolved[length] != '\0') ++length;
+  if (length > room) return false;
+  for (std::size_t i = 0; i < length; ++i) path[i] = resolved[i];
+  *size = length;
+  return true;
+}
 
 bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "writer/platform/posix/edit_copy.h"
 #include "writer/platform/posix/temporary_file.h"
 #include "writer/platform/writer_system.h"
 
@@ -21,6 +22,7 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 void RemoveAndEnd(int signal_number) {
   RemoveTemporaryFile();
+  CleanUpEditCopy();
   (void)signal(signal_number, SIG_DFL);
   (void)raise(signal_number);
 }

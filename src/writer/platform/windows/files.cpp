@@ -44,6 +44,10 @@ FileHandle StandardInput() {
   return 0;
 }
 
+bool IsNoSuchFile(const SystemError& error) {
+  return error.family == kCLibraryError && error.number == ENOENT;
+}
+
 SystemError OpenToRead(const char* name, FileHandle* file) {
   const int descriptor = _open(name, _O_RDONLY | _O_BINARY);
   if (descriptor == -1) return LastError();
@@ -141,6 +145,16 @@ Sameness IsSameFile(FileHandle file, const char* path, SystemError*) {
                  read.nFileIndexLow == named.nFileIndexLow
              ? Sameness::kSame
              : Sameness::kDifferent;
+}
+
+bool AbsolutePath(const char* name, char* path, std::size_t room, std::size_t* size) {
+  if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return false;
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full || length > room) return false;
+  for (DWORD i = 0; i < length; ++i) path[i] = full[i];
+  *size = length;
+  return true;
 }
 
 bool HoldsBytes(const char* path) {
