@@ -48,7 +48,8 @@ int word_count = 0;
 void SplitOwnTail() {
   const std::uint8_t length = PeekByte(ProgramSegment(), 0x80) & 0x7F;
   for (std::uint8_t i = 0; i < length; ++i) {
-    own_tail[i] = static_cast<char>(PeekByte(ProgramSegment(), static_cast<std::uint16_t>(0x81 + i)));
+    own_tail[i] =
+        static_cast<char>(PeekByte(ProgramSegment(), static_cast<std::uint16_t>(0x81 + i)));
   }
   own_tail[length] = '\0';
   for (std::uint8_t at = 0; at < length;) {
@@ -143,7 +144,8 @@ int main() {
   // The BIOS's count of clock ticks since midnight, 18.2 a second.
   const std::uint16_t started = platform::dos::PeekWord(0x40, 0x6C);
   Exec(program, &exec_block);
-  const std::uint16_t ticks = static_cast<std::uint16_t>(platform::dos::PeekWord(0x40, 0x6C) - started);
+  const std::uint16_t ticks =
+      static_cast<std::uint16_t>(platform::dos::PeekWord(0x40, 0x6C) - started);
   SetVector(0x21, dostest_previous_dos);
   SetVector(0x23, ctrl_c);
   SetVector(0x24, device_error);

@@ -197,14 +197,14 @@ enum class ReplaceStep {
   // Where the rename cannot replace a file (DOS), the old one is renamed
   // to a backup name first (`attribute` names it), and the backup removed
   // after.
-  kIsReadOnly,         // refused: it has the read-only attribute
-  kBackupKept,         // refused: a run that did not end left its backup
-  kPutTheBackupBack,   // a backup left with no file under the name
-  kGiveAttributes,     // the old file's attributes to the new
-  kKeepTheOldAside,    // the old renamed to the backup name
-  kNewNotInPlace,      // the new file not renamed; the old one back
-  kOldLeftAside,       // the new file not renamed, nor the old one back
-  kRemoveTheBackup,    // after the rename: replaced, the backup kept
+  kIsReadOnly,        // refused: it has the read-only attribute
+  kBackupKept,        // refused: a run that did not end left its backup
+  kPutTheBackupBack,  // a backup left with no file under the name
+  kGiveAttributes,    // the old file's attributes to the new
+  kKeepTheOldAside,   // the old renamed to the backup name
+  kNewNotInPlace,     // the new file not renamed; the old one back
+  kOldLeftAside,      // the new file not renamed, nor the old one back
+  kRemoveTheBackup,   // after the rename: replaced, the backup kept
 };
 
 struct ReplaceFailure {

@@ -266,7 +266,8 @@ int main(int argc, char** argv) {
     if constexpr (writer_system::kEditorRuns) {
       return EditSchedule(arguments.schedule, arguments.allow_empty);
     } else {
-      Say("--edit is not on this system: --dump the event file, edit the text, and write it back with -o");
+      Say("--edit is not on this system: --dump the event file, edit the text, and write it back "
+          "with -o");
       return 2;
     }
   }

@@ -16,7 +16,7 @@ inline constexpr int kDeviceError = 1;
 inline constexpr int kOwnError = 2;
 // A device error's number is 0 for a write-protected disk: stored one up,
 // since 0 is no failure.
-inline constexpr int kDiskFull = 1;    // a write took fewer bytes than it was handed
+inline constexpr int kDiskFull = 1;  // a write took fewer bytes than it was handed
 inline constexpr int kNoMemory = 2;
 
 // INT 21h with the registers as given; the failure, if any. When Ctrl-C

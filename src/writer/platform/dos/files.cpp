@@ -194,7 +194,8 @@ bool HoldsBytes(const char* path) {
   registers = {};
   registers.ax = 0x4202;  // to the end: the size in DX:AX
   registers.bx = static_cast<std::uint16_t>(file);
-  const bool holds = !Failed(CallDosChecked(&registers)) && (registers.ax != 0 || registers.dx != 0);
+  const bool holds =
+      !Failed(CallDosChecked(&registers)) && (registers.ax != 0 || registers.dx != 0);
   CloseHandle(file);
   return holds;
 }

@@ -172,9 +172,10 @@ std::size_t SystemErrorText(const SystemError& error, char* text, std::size_t ro
   }
   if (words != nullptr) return Copy(words, text, room);
   // A number without words of ours: DOS's own, as a number.
-  std::size_t size = Copy(error.family == kDeviceError ? "device error " : "DOS error ", text, room);
-  unsigned number = static_cast<unsigned>(error.family == kDeviceError ? error.number - 1
-                                                                       : error.number);
+  std::size_t size =
+      Copy(error.family == kDeviceError ? "device error " : "DOS error ", text, room);
+  unsigned number =
+      static_cast<unsigned>(error.family == kDeviceError ? error.number - 1 : error.number);
   char digits[6];
   std::size_t count = 0;
   do {

@@ -114,8 +114,9 @@ void SayPutBack(const char* path) {
   std::size_t size = 0;
   while (backup_name[size] != '\0') ++size;
   WriteStandardError(backup_name, size);
-  constexpr char kMiddle[] = " was left by a run that did not end, with no file under its name: "
-                             "it is put back as ";
+  constexpr char kMiddle[] =
+      " was left by a run that did not end, with no file under its name: "
+      "it is put back as ";
   WriteStandardError(kMiddle, sizeof kMiddle - 1);
   size = 0;
   while (path[size] != '\0') ++size;

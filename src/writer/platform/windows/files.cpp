@@ -96,7 +96,8 @@ SystemError MakeHoldingFile(FileHandle* file) {
   char directory[MAX_PATH + 1];
   char name[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof directory, directory);
-  if (length == 0 || length > sizeof directory || GetTempFileNameA(directory, "qme", 0, name) == 0) {
+  if (length == 0 || length > sizeof directory ||
+      GetTempFileNameA(directory, "qme", 0, name) == 0) {
     return {static_cast<int>(GetLastError()), kSystemError};
   }
   const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
