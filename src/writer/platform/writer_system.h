@@ -32,6 +32,9 @@ std::size_t SystemErrorText(const SystemError& error, char* text, std::size_t ro
 // Where the usage text sends its reader for the rest: the manual pages,
 // or the README.TXT that the Windows zip holds instead.
 extern const char kFurtherReading[];
+// The program's name as its user runs it, which its messages and usage
+// begin with: MKEVENTS on DOS.
+extern const char kProgramName[];
 
 // Sets the process up before anything is read or written, so that a
 // failed write is a failed call to report, never an end without a word,

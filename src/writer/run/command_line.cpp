@@ -84,7 +84,7 @@ void Refuse(std::string_view what, std::string_view name = {}, std::string_view 
   if (name.data() != nullptr) PutName(&message, name);
   Put(&message, rest);
   Put(&message, " (see ");
-  Put(&message, kName);
+  Put(&message, writer_system::kProgramName);
   Put(&message, " --help)");
   EndMessage(&message);
 }

@@ -15,6 +15,7 @@ int main(int argc, char** argv);
 namespace writer_system {
 
 const char kFurtherReading[] = "See README.TXT, which comes with this program.";
+const char kProgramName[] = "MKEVENTS";
 
 namespace {
 

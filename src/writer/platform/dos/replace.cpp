@@ -109,9 +109,11 @@ bool Exists(const char* name) {
 
 // Says, on standard error, what became of a backup found at the start.
 void SayPutBack(const char* path) {
-  constexpr char kStart[] = "quorvel-make-events: ";
-  WriteStandardError(kStart, sizeof kStart - 1);
   std::size_t size = 0;
+  while (kProgramName[size] != '\0') ++size;
+  WriteStandardError(kProgramName, size);
+  WriteStandardError(": ", 2);
+  size = 0;
   while (backup_name[size] != '\0') ++size;
   WriteStandardError(backup_name, size);
   constexpr char kMiddle[] =

@@ -20,7 +20,7 @@ inline constexpr std::size_t kHeldRecordBytes = 1024;
 
 // Text of --dump's lines written at a time: many lines of the usual few
 // dozen bytes, and at least one of the longest.
-inline constexpr std::size_t kDumpTextSize = 1536;
+inline constexpr std::size_t kDumpTextSize = 1024;
 // Bytes of a file read at a time for its digest (-o onto a file dumped).
 inline constexpr std::size_t kDigestBlockSize = 512;
 // The longest full name that a dump records: DOS's own (function 60h)
