@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "writer/platform/writer_system.h"
 
 namespace writer_system {
@@ -85,15 +88,12 @@ void WriteStandardError(const char* bytes, std::size_t size) {
 SystemError MakeHoldingFile(FileHandle* file) {
   // In the temporary directory, unlinked at once: nothing else sees it,
   // and it goes with the process however the run ends.
-  const char* directory = getenv("TMPDIR");
-  if (directory == nullptr || directory[0] == '\0') directory = "/tmp";
+  const char* const variable = getenv("TMPDIR");
+  const std::string_view directory = variable == nullptr || variable[0] == '\0' ? "/tmp" : variable;
   constexpr char kStem[] = "/quorvel-make-events-XXXXXX";
   char name[4096];
-  std::size_t length = 0;
-  while (directory[length] != '\0' && length < sizeof name - sizeof kStem) {
-    name[length] = directory[length];
-    ++length;
-  }
+  const std::size_t length = std::min(directory.size(), sizeof name - sizeof kStem);
+  for (std::size_t i = 0; i < length; ++i) name[i] = directory[i];
   for (std::size_t i = 0; i < sizeof kStem; ++i) name[length + i] = kStem[i];
   const int descriptor = mkostemp(name, O_CLOEXEC);
   if (descriptor == -1) return LastError();
