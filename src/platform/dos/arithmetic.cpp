@@ -24,6 +24,8 @@ Wide Divide(Wide dividend, Wide divisor, Wide* remainder) {
 
 }  // namespace
 
+// The names are the compiler's, which it calls: reserved, as they must be.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 
 Wide __udivdi3(Wide dividend, Wide divisor) {
@@ -38,3 +40,4 @@ Wide __umoddi3(Wide dividend, Wide divisor) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
