@@ -160,6 +160,8 @@ void* ResizeMemory(void* memory, std::size_t size) {
   return size <= sizeof pool ? memory : nullptr;
 }
 
+// As free() takes it: the layer's interface is the same on every system.
+// cppcheck-suppress constParameter
 void FreeMemory(void* memory) {
   if (memory == pool) pool_taken = false;
 }

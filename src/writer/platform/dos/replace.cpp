@@ -176,7 +176,7 @@ bool BeginReplace(const char* path, Replacement* replacement, ReplaceFailure* fa
   const SystemError looked = Attributes(path, &old_attributes);
   old_exists = !Failed(looked);
   // File not found is a new name; any other failure is a failure to look.
-  if (!old_exists && !(looked.family == kDosError && looked.number == 2)) {
+  if (!old_exists && (looked.family != kDosError || looked.number != 2)) {
     return Fail(failure, ReplaceStep::kLookAtIt, looked);
   }
   if (old_exists && (old_attributes & kDirectory) != 0) {
