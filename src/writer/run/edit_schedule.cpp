@@ -259,7 +259,11 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
     StartRecordStore(&edited, nullptr, false);
     const ScheduleReading reading = ReadScheduleRecords(file, copy, &edited, true);
     writer_system::CloseFile(file);
-    if (reading == ScheduleReading::kReadFailed || reading == ScheduleReading::kOutOfMemory) {
+    if (reading == ScheduleReading::kReadFailed || reading == ScheduleReading::kOutOfMemory ||
+        edited.holding_used) {
+      // Records that memory could not hold went to a holding file, which
+      // the comparison with the live file cannot see: as out of memory.
+      if (edited.holding_used) Say("out of memory for the edited records: nothing written");
       Free(&text);
       Free(&saved);
       return KeepCopy(copy, 1);
