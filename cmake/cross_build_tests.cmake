@@ -117,16 +117,35 @@ function(quorvel_add_windows_tests build)
 endfunction()
 
 # What the DOS build adds besides: what DOSBox cannot show, the start-up
-# checks on an 8086 and a 286, from QUORVEL.COM's bytes and the linker's
-# map of them; and listings held to the model.
+# checks on an 8086 and a 286, from the bytes of QUORVEL.COM and of the
+# record writer MKEVENTS.COM and the linker's maps of them; the record
+# writer's cases under DOSBox, held to this build's writer
+# (tests/dos/writer_cases.cmake); and listings held to the model.
 function(quorvel_add_dos_tests build)
-  quorvel_add_cross_test_program(dos_start_checks_test dos/start_checks_test.cpp dos/cpu_model.cpp)
-  target_include_directories(dos_start_checks_test PRIVATE ${quorvel_tests_source_dir})
-  target_compile_definitions(dos_start_checks_test PRIVATE
-    QUORVEL_DOS_PROGRAM="${${build}_BINARY_DIR}/QUORVEL.COM"
-    QUORVEL_DOS_MAP="${${build}_BINARY_DIR}/QUORVEL.MAP")
-  add_dependencies(dos_start_checks_test ${build})
-  gtest_discover_tests(dos_start_checks_test ${quorvel_discovery_options})
+  foreach(image QUORVEL MKEVENTS)
+    if(image STREQUAL "QUORVEL")
+      set(test dos_start_checks_test)
+      set(prefix "")
+    else()
+      set(test dos_writer_start_checks_test)
+      set(prefix TEST_PREFIX MkEvents.)
+    endif()
+    quorvel_add_cross_test_program(${test} dos/start_checks_test.cpp dos/cpu_model.cpp)
+    target_include_directories(${test} PRIVATE ${quorvel_tests_source_dir})
+    target_compile_definitions(${test} PRIVATE
+      QUORVEL_DOS_PROGRAM="${${build}_BINARY_DIR}/${image}.COM"
+      QUORVEL_DOS_MAP="${${build}_BINARY_DIR}/${image}.MAP")
+    add_dependencies(${test} ${build})
+    gtest_discover_tests(${test} ${quorvel_discovery_options} ${prefix})
+  endforeach()
+  add_test(NAME WriterIsTheSameOnDos
+           COMMAND ${CMAKE_COMMAND} -DDOSBOX_RUN=${PROJECT_SOURCE_DIR}/cmake/run/dosbox-run
+                   -DDOS_DIR=${${build}_BINARY_DIR} -DWRITER=$<TARGET_FILE:quorvel-make-events>
+                   -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/events.ra
+                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                   -DWORK_DIR=${quorvel_tests_binary_dir}/WriterIsTheSameOnDos
+                   -P ${quorvel_tests_source_dir}/dos/writer_cases.cmake)
+  set_tests_properties(WriterIsTheSameOnDos PROPERTIES TIMEOUT 150)
 
   # The listings of schedules past 64 KiB under DOSBox, held to the model,
   # which the test driver inside DOS cannot use: one DOSBox run.

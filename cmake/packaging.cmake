@@ -261,8 +261,9 @@ foreach(name IN LISTS QUORVEL_TARGETS)
             ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=EXAMPLE/SCHEDULE.TXT
       DEPENDS ${build})
   elseif(QUORVEL_TARGET_${name}_EMULATOR STREQUAL "dosbox")
-    # The DOS zip: the optimised QUORVEL.COM, its README.TXT, the licence
-    # and the example; and the same program as a FreeDOS package.
+    # The DOS zip: the optimised QUORVEL.COM and record writer MKEVENTS.COM,
+    # the README.TXT, the licence and the example with its text; and the
+    # same programs as a FreeDOS package.
     quorvel_add_cross_build(${build} TARGET ${name} BUILD_TYPE Release)
     if(NOT ${build}_FOUND)
       continue()
@@ -270,7 +271,9 @@ foreach(name IN LISTS QUORVEL_TARGETS)
     quorvel_write_readme(dos.txt ${zip_name}.cmake dos ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT)
     quorvel_add_zip(${name}_zip ${zip} DOS
       FILES ${${build}_BINARY_DIR}/QUORVEL.COM=QUORVEL.COM
+            ${${build}_BINARY_DIR}/MKEVENTS.COM=MKEVENTS.COM
             ${CMAKE_BINARY_DIR}/readme/${zip_name}/README.TXT=README.TXT
+            ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=EXAMPLE/SCHEDULE.TXT
             ${QUORVEL_ZIP_COMMON_FILES}
       DEPENDS ${build})
     # The same program as a FreeDOS package: its name, of at most 8
@@ -286,6 +289,8 @@ foreach(name IN LISTS QUORVEL_TARGETS)
     quorvel_add_zip(freedos_zip ${QUORVEL_FREEDOS_ZIP} DOS
       FILES ${freedos_files}/QUORVEL.LSM=APPINFO/QUORVEL.LSM
             ${${build}_BINARY_DIR}/QUORVEL.COM=BIN/QUORVEL.COM
+            ${${build}_BINARY_DIR}/MKEVENTS.COM=BIN/MKEVENTS.COM
+            ${CMAKE_BINARY_DIR}/readme/windows/SCHEDULE.TXT=DOC/QUORVEL/EXAMPLE/SCHEDULE.TXT
             ${freedos_files}/README.TXT=DOC/QUORVEL/README.TXT
             ${CMAKE_BINARY_DIR}/readme/LICENSE.TXT=DOC/QUORVEL/LICENSE.TXT
             ${PROJECT_SOURCE_DIR}/examples/events.ra=DOC/QUORVEL/EXAMPLE/EVENTS.RA

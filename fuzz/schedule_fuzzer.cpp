@@ -59,7 +59,7 @@ struct Reading {
 Reading RecordsOf(std::string_view schedule, const char* output) {
   writer_memory_system::SetFile(schedule, PieceFor(schedule));
   store = {};
-  StartRecordStore(&store, output);
+  StartRecordStore(&store, output, false);
   Reading reading;
   reading.result = ReadScheduleRecords(writer_system::StandardInput(), nullptr, &store);
   if (reading.result == ScheduleReading::kRead) {

@@ -47,6 +47,12 @@ void* AllocateMemory(std::size_t size) { return std::malloc(size); }
 void* ResizeMemory(void* memory, std::size_t size) { return std::realloc(memory, size); }
 void FreeMemory(void* memory) { std::free(memory); }
 
+// Memory never runs out here, so records are never held in a file.
+SystemError MakeHoldingFile(FileHandle*) { return {1}; }
+SystemError WriteHoldingFile(FileHandle, const char*, std::size_t) { return {1}; }
+SystemError RewindHoldingFile(FileHandle) { return {1}; }
+void DropHoldingFile(FileHandle) {}
+
 FileHandle StandardInput() { return 0; }
 SystemError OpenToRead(const char* /*name*/, FileHandle* file) {
   *file = 0;

@@ -4,11 +4,13 @@ set(QUORVEL_README_CONTENTS [=[
 This FreeDOS package, QUORVEL.ZIP, holds its files in the folders that
 FreeDOS installs into, under the directory that DOSDIR names:
 
-    BIN\QUORVEL.COM                  the program
-    DOC\QUORVEL\README.TXT           this text
-    DOC\QUORVEL\LICENSE.TXT          the licence
-    DOC\QUORVEL\EXAMPLE\EVENTS.RA    an example schedule
-    APPINFO\QUORVEL.LSM              the package's description
+    BIN\QUORVEL.COM                    the program
+    BIN\MKEVENTS.COM                   the record writer
+    DOC\QUORVEL\README.TXT             this text
+    DOC\QUORVEL\LICENSE.TXT            the licence
+    DOC\QUORVEL\EXAMPLE\EVENTS.RA      an example schedule
+    DOC\QUORVEL\EXAMPLE\SCHEDULE.TXT   the same schedule as text
+    APPINFO\QUORVEL.LSM                the package's description
 
 Install it with FreeDOS's package manager, or unpack it with its
 directories into the directory that DOSDIR names. The example is kept in a

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exec.h"
 #include "hooks.h"
 #include "platform/dos/dos_calls.h"
 
@@ -194,49 +195,10 @@ struct Outcome {
   std::uint16_t stack_used = 0;
 };
 
-// The parameter block of EXEC (AX=4B00h): words only, so without padding.
-struct ExecBlock {
-  std::uint16_t environment_segment;
-  FarAddress tail;
-  FarAddress first_fcb;
-  FarAddress second_fcb;
-};
-static_assert(sizeof(ExecBlock) == 14);
-
 alignas(16) char environment_block[512];
 char command_tail[128];
 char empty_fcb[16 + 20];
 ExecBlock exec_block;
-
-extern "C" {
-std::uint32_t dostest_saved_esp;
-std::uint8_t dostest_exec_carry;
-std::uint16_t dostest_exec_error;
-}
-
-// EXEC keeps no register that the caller may count on, so the stack and
-// the segment registers are put back from what was saved in the code
-// segment.
-void Exec(const char* program) {
-  asm volatile(
-      "pushal\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movl %%esp, %%cs:dostest_saved_esp\n\t"
-      "movw $0x4B00, %%ax\n\t"
-      "int $0x21\n\t"
-      "movw %%cs, %%bx\n\t"
-      "movw %%bx, %%ss\n\t"
-      "movl %%cs:dostest_saved_esp, %%esp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "setc %%cs:dostest_exec_carry\n\t"
-      "movw %%ax, %%cs:dostest_exec_error\n\t"
-      "popal"
-      :
-      : "d"(OffsetOf(program)), "b"(OffsetOf(&exec_block))
-      : "memory", "cc");
-}
 
 void BuildEnvironment(const Run& run) {
   std::uint16_t at = 0;
@@ -419,7 +381,7 @@ const Outcome& RunProgram(const Run& run) {
   dostest_previous_video = GetVector(0x10);
   SetVector(0x10, {OffsetOf(reinterpret_cast<const void*>(dostest_video_hook)), segment});
   SetVector(0x21, {OffsetOf(reinterpret_cast<const void*>(dostest_dos_hook)), segment});
-  Exec(kProgram);
+  Exec(kProgram, &exec_block);
   for (int i = 0; i < 256; ++i) outcome.calls[i] = dostest_call_counts[i];
   --outcome.calls[0x4B];  // the driver's own EXEC
   SetVector(0x21, dostest_previous_dos);
@@ -1286,7 +1248,7 @@ void ListDirectories(unsigned count) {
     output_path.Add("\\DOS.TXT");
     PrepareExec(run);
     const std::uint16_t saved_output = RedirectStandardOutput(run, output_path);
-    Exec(kProgram);
+    Exec(kProgram, &exec_block);
     RestoreStandardOutput(saved_output);
     Text status;
     status.AddNumber(DosCall(0x4D00, 0, 0, nullptr) & 0xFF);
@@ -1337,12 +1299,4 @@ int main() {
   RunEveryCase();
   DosCall(0x3E00, results_file, 0, nullptr);
   return checks_failed == 0 ? 0 : 1;
-}
-
-// The start-up routine ends the process with main's status.
-extern "C" [[noreturn]] void QuorvelEndAfterMain(int status) {
-  Registers registers;
-  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
-  CallDos(&registers);
-  __builtin_unreachable();
 }

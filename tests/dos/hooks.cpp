@@ -12,6 +12,7 @@ volatile Fault dostest_fault_kind;
 volatile std::uint16_t dostest_fault_value;
 volatile std::uint8_t dostest_break_at_first_character;
 volatile std::uint8_t dostest_device_error_answer;
+volatile std::uint16_t dostest_attributes_given = 0xFFFF;
 platform::dos::FarAddress dostest_previous_dos;
 platform::dos::FarAddress dostest_previous_video;
 }
@@ -22,7 +23,9 @@ platform::dos::FarAddress dostest_previous_video;
 // with the error number in DI and AH saying a disk read where fail is
 // allowed; the handler's answer must be "fail" (3), and the call then
 // fails with error 83. An open of a read-only file fails only when AL's
-// access bits (0 to 2) ask for more than reading.
+// access bits (0 to 2) ask for more than reading. Attributes asked for
+// are answered from the fault's number, without DOS (DOSBox keeps none of
+// a host directory's files), and the first attributes given are recorded.
 asm(R"(
   .section .text.dostest_hooks,"ax",@progbits
   .globl dostest_dos_hook
@@ -32,6 +35,12 @@ dostest_dos_hook:
   shlw $1, %bx
   incw %cs:dostest_call_counts(%bx)
   popw %bx
+  cmpw $0x4301, %ax
+  jne 11f
+  cmpw $0xFFFF, %cs:dostest_attributes_given
+  jne 11f
+  movw %cx, %cs:dostest_attributes_given
+11:
   cmpb %cs:dostest_fault_function, %ah
   jne 9f
   incw %cs:dostest_fault_seen
@@ -54,6 +63,8 @@ dostest_dos_hook:
   je 6f
   cmpb $7, %cs:dostest_fault_kind
   je 10f
+  cmpb $8, %cs:dostest_fault_kind
+  je 12f
   jmp 9f
 1:
   movw %cs:dostest_fault_value, %ax
@@ -95,6 +106,13 @@ dostest_dos_hook:
   jz 9f
   movw %cs:dostest_fault_value, %ax
   jmp 8f
+12:
+  movw %cs:dostest_fault_value, %cx
+  pushw %bp
+  movw %sp, %bp
+  andw $0xFFFE, 6(%bp)
+  popw %bp
+  iretw
 8:
   pushw %bp
   movw %sp, %bp

@@ -22,6 +22,9 @@ enum class Fault : std::uint8_t {
   // DOS guards it: the open fails with that number (5, access denied) when
   // its mode asks for writing, and goes on when it asks for reading only.
   kReadOnlyFile = 7,
+  // The chosen call (AH=43h, AL=0) answers the fault's number as the
+  // file's attributes, without DOS.
+  kAttributes = 8,
 };
 
 // Declarations only: hooks.cpp defines them, constant-initialised, for the
@@ -37,6 +40,8 @@ extern volatile std::uint16_t dostest_fault_at;
 extern volatile std::uint16_t dostest_fault_seen;
 extern volatile Fault dostest_fault_kind;
 extern volatile std::uint16_t dostest_fault_value;
+// The attributes of the first AH=4301h call, FFFFh before one.
+extern volatile std::uint16_t dostest_attributes_given;
 // What the program's INT 24h handler answered last.
 extern volatile std::uint8_t dostest_device_error_answer;
 // Ctrl-Break (INT 1Bh) at the first character the video BIOS is asked to

@@ -46,10 +46,11 @@ if(WRITER)
       set(after_tp TRUE)
     endif()
   endforeach()
-  if(NOT readme_text MATCHES "quorvel-make-events ends with:\n\n(( +[0-9]+  [^\n]+\n)+)")
+  # The writer is MKEVENTS on DOS.
+  if(NOT readme_text MATCHES "(quorvel-make-events|MKEVENTS) ends with( \\(ERRORLEVEL\\))?:\n\n(( +[0-9]+  [^\n]+\n)+)")
     message(FATAL_ERROR "${README} does not list the exit statuses of quorvel-make-events")
   endif()
-  string(REGEX MATCHALL "\n +[0-9]+  " readme_statuses "\n${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "\n +[0-9]+  " readme_statuses "\n${CMAKE_MATCH_3}")
   list(TRANSFORM readme_statuses STRIP)
   if(NOT readme_statuses STREQUAL page_statuses)
     message(FATAL_ERROR "${README} gives quorvel-make-events the exit statuses '${readme_statuses}', "

@@ -17,6 +17,7 @@
 # with the map, README.md, docs/dos.md and quorvel.1 must say the same need.
 #   -DARCHIVE= -DPROGRAM=name -DWORK_DIR= -DSOURCE_DIR= [-DEXAMPLE=name] [-DWRITER=name] [-DDOS=ON]
 #   [-DREADME=name] [-DLICENCE=name] [-DOTHER_FILES=name,...] [-DLSM=name -DVERSION=] [-DDOS_MAP=]
+#   [-DWRITER_MAP=]
 #   [-DWINE_RUN= -DWINE_PREFIX=] [-DDOSBOX_RUN=]
 cmake_minimum_required(VERSION 3.25)
 include("${SOURCE_DIR}/cmake/crlf_text.cmake")
@@ -62,8 +63,14 @@ endif()
 string(REGEX MATCHALL "[^\n]+" names "${listing}")
 list(SORT names)
 set(expected_names "${PROGRAM}" "${README}" "${LICENCE}" ${EXAMPLE} ${OTHER_FILES})
+# The example's text lies beside the example.
+set(schedule EXAMPLE/SCHEDULE.TXT)
+if(EXAMPLE)
+  get_filename_component(example_folder "${EXAMPLE}" DIRECTORY)
+  set(schedule "${example_folder}/SCHEDULE.TXT")
+endif()
 if(WRITER)
-  list(APPEND expected_names "${WRITER}" EXAMPLE/SCHEDULE.TXT)
+  list(APPEND expected_names "${WRITER}" "${schedule}")
 endif()
 list(SORT expected_names)
 if(NOT names STREQUAL expected_names)
@@ -101,7 +108,7 @@ else()
   set(example "${SOURCE_DIR}/examples/events.ra")
 endif()
 if(WRITER)
-  check_same_as_source(EXAMPLE/SCHEDULE.TXT examples/schedule.txt)
+  check_same_as_source("${schedule}" examples/schedule.txt)
 endif()
 
 check_text("${README}")
@@ -196,6 +203,18 @@ if(DOSBOX_RUN)
                         "${WORK_DIR}/listing.txt, not examples/listing.txt")
   endif()
   message(STATUS "under DOSBox, ${PROGRAM} lists ${example} as examples/listing.txt")
+  if(WRITER)
+    file(COPY_FILE "${WORK_DIR}/${schedule}" "${drive}/SCHEDULE.TXT")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "QUORVEL_DOS_DRIVE=${drive}"
+                            "${DOSBOX_RUN}" "${WORK_DIR}/${WRITER}" -o MADE.RA SCHEDULE.TXT
+                    RESULT_VARIABLE status)
+    file(SHA256 "${drive}/MADE.RA" made_example)
+    if(NOT status EQUAL 0 OR NOT made_example STREQUAL committed_example)
+      message(FATAL_ERROR "under DOSBox, ${WRITER} from the zip ended with ${status} and did not "
+                          "make ${example} from ${schedule}")
+    endif()
+    message(STATUS "under DOSBox, ${WRITER} makes ${example} from ${schedule}")
+  endif()
 endif()
 
 if(DOS)
@@ -227,35 +246,54 @@ if(DOS)
     message(FATAL_ERROR "${ARCHIVE}: ${entries} entries in the central directory, not ${expected_entries}")
   endif()
 endif()
+# The memory a DOS program needs, as the linker worked it out in MAP.
+function(memory_in_map map variable)
+  file(STRINGS "${map}" need_line REGEX "quorvel_memory_kib = " LIMIT_COUNT 1)
+  if(NOT need_line MATCHES "0x([0-9a-f]+) +quorvel_memory_kib = ")
+    message(FATAL_ERROR "${map} does not say the memory its program needs")
+  endif()
+  math(EXPR need_kib "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT DECIMAL)
+  set(${variable} ${need_kib} PARENT_SCOPE)
+endfunction()
+
+# Every saying of PATTERN in each of the DOCUMENTS gives NEED_KIB, and each
+# has one at least.
+function(sayings_give need_kib what pattern)
+  foreach(document IN LISTS ARGN)
+    file(READ "${document}" text)
+    string(REGEX REPLACE "[ \n]+" " " text "${text}")
+    string(REGEX MATCHALL "${pattern}" sayings "${text}")
+    if(NOT sayings)
+      message(FATAL_ERROR "${document} does not say the memory ${what} needs")
+    endif()
+    foreach(saying IN LISTS sayings)
+      string(REGEX MATCH "[0-9]+" said "${saying}")
+      if(NOT said EQUAL need_kib)
+        message(FATAL_ERROR "${document} says '${saying}': ${what} needs ${need_kib} KB")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 if(DOS_MAP)
   # The memory the README says the program needs is what the linker worked
   # out for it.
-  file(STRINGS "${DOS_MAP}" need_line REGEX "quorvel_memory_kib = " LIMIT_COUNT 1)
-  if(NOT need_line MATCHES "0x([0-9a-f]+) +quorvel_memory_kib = ")
-    message(FATAL_ERROR "${DOS_MAP} does not say the memory the program needs")
-  endif()
-  math(EXPR need_kib "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT DECIMAL)
+  memory_in_map("${DOS_MAP}" need_kib)
   if(NOT readme MATCHES "Quorvel needs ${need_kib} KB of free memory\\."
      OR NOT readme MATCHES "with[ \n]${need_kib} KB of free memory")
     message(FATAL_ERROR "${README} does not say the ${need_kib} KB the program needs")
   endif()
   # The documents of the source tree say the same number wherever they say
   # what the DOS program needs.
-  foreach(document README.md docs/dos.md docs/quorvel.1)
-    file(READ "${SOURCE_DIR}/${document}" text)
-    string(REGEX REPLACE "[ \n]+" " " text "${text}")
-    string(REGEX MATCHALL "([0-9]+) KB (of )?free|block of ([0-9]+) KiB|needed is the ([0-9]+) KiB"
-           sayings "${text}")
-    if(NOT sayings)
-      message(FATAL_ERROR "${document} does not say the memory the DOS program needs")
-    endif()
-    foreach(saying IN LISTS sayings)
-      string(REGEX MATCH "[0-9]+" said "${saying}")
-      if(NOT said EQUAL need_kib)
-        message(FATAL_ERROR "${document} says '${saying}': the DOS program needs ${need_kib} KB")
-      endif()
-    endforeach()
-  endforeach()
+  sayings_give(${need_kib} "the DOS program"
+               "([0-9]+) KB (of )?free|block of ([0-9]+) KiB|needed is the ([0-9]+) KiB"
+               "${SOURCE_DIR}/README.md" "${SOURCE_DIR}/docs/dos.md" "${SOURCE_DIR}/docs/quorvel.1")
+endif()
+if(WRITER_MAP)
+  # The record writer's, in README.TXT, its manual page and docs/dos.md.
+  memory_in_map("${WRITER_MAP}" need_kib)
+  sayings_give(${need_kib} "MKEVENTS.COM" "MKEVENTS\\.COM needs ([0-9]+) KB" "${WORK_DIR}/${README}"
+               "${SOURCE_DIR}/docs/dos.md" "${SOURCE_DIR}/docs/quorvel-make-events.1")
 endif()
 if(LSM)
   # Between "Begin3" and "End", one field a line, "Name: value"; a value

@@ -1448,16 +1448,21 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
   const std::string in_path = directory_ + "/in";
   ASSERT_TRUE(WriteWholeFile(in_path, schedule));
   // Under a limit of 8 MiB of data: the records held for standard output
-  // do not fit; streamed to the new file of -o, they need no more memory
-  // than a few events would.
+  // do not fit, and wait in a holding file in TMPDIR, or, where none can
+  // be made, are refused; streamed to the new file of -o, they need no
+  // more memory than a few events would.
+  const std::string holding_directory = directory_ + "/tmp";
+  ASSERT_EQ(mkdir(holding_directory.c_str(), 0700), 0);
   struct Case {
     const char* name;
     std::vector<std::string> output;
+    std::string temporary_directory;
     int status;
   };
   const Case cases[] = {
-      {"standard output", {}, 1},
-      {"-o", {"-o", target}, 0},
+      {"standard output, no holding file", {}, directory_ + "/none", 1},
+      {"standard output, a holding file", {}, holding_directory, 0},
+      {"-o", {"-o", target}, holding_directory, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1471,7 +1476,7 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     options.program = "/usr/bin/prlimit";
-    options.environment = {"PATH=/usr/bin:/bin"};
+    options.environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + c.temporary_directory};
     options.stdin_fd = in;
     options.stdout_fd = out;
     options.stderr_fd = err;
@@ -1484,7 +1489,14 @@ TEST_F(MakeEventsTest, RunningOutOfMemoryIsReported) {
     const std::string said = ReadWholeFile(err_path);
     if (c.status == 0) {
       EXPECT_EQ(said, "");
-      EXPECT_EQ(ReadWholeFile(target).size(), 600000u * kEventRecordSize);
+      const bool to_standard_output = c.output.empty();
+      const std::string records = ReadWholeFile(to_standard_output ? out_path : target);
+      EXPECT_EQ(records.size(), 600000u * kEventRecordSize);
+      EXPECT_EQ(records.substr(records.size() - kEventRecordSize),
+                records.substr(0, kEventRecordSize));
+      // The holding file went with the run.
+      EXPECT_EQ(rmdir(holding_directory.c_str()), 0) << "the holding directory is not empty";
+      ASSERT_EQ(mkdir(holding_directory.c_str(), 0700), 0);
       continue;
     }
     const std::string start = kName + "out of memory for the records of ";

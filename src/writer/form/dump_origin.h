@@ -14,10 +14,11 @@
 #include <string_view>
 
 #include "writer/form/sha256.h"
+#include "writer/platform/writer_limits.h"
 
 // Longer paths are not recorded: -o then replaces as it does a text
-// without the line.
-inline constexpr std::size_t kLongestOriginPath = 4096;
+// without the line. The system's memory sets the limit.
+inline constexpr std::size_t kLongestOriginPath = writer_system::kLongestOriginPath;
 inline constexpr std::string_view kDumpOriginStart = "# dumped from \"";
 inline constexpr std::string_view kDumpOriginDigest = "\" sha256 ";
 inline constexpr std::size_t kLongestDumpOriginLine = kDumpOriginStart.size() +

@@ -21,11 +21,7 @@ std::uint32_t RotateRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 
 
 void HashBlock(Sha256* hash) {
   std::uint32_t w[64];
-  for (std::size_t i = 0; i < 16; ++i) {
-    const std::uint8_t* const bytes = hash->block + 4 * i;
-    w[i] = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
-  }
+  for (std::size_t i = 0; i < 16; ++i) w[i] = hash->block[i];
   for (int i = 16; i < 64; ++i) {
     const std::uint32_t s0 =
         RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -49,6 +45,16 @@ void HashBlock(Sha256* hash) {
   for (int i = 0; i < 8; ++i) hash->state[i] += v[i];
 }
 
+// Shifts `byte` into the block, big-endian, and hashes a full block.
+void AddByte(Sha256* hash, std::uint8_t byte) {
+  std::uint32_t& word = hash->block[hash->in_block / 4];
+  word = word << 8 | byte;
+  if (++hash->in_block == sizeof hash->block) {
+    HashBlock(hash);
+    hash->in_block = 0;
+  }
+}
+
 }  // namespace
 
 void StartSha256(Sha256* hash) {
@@ -60,28 +66,15 @@ void StartSha256(Sha256* hash) {
 void AddToSha256(Sha256* hash, const void* bytes, std::size_t size) {
   const auto* in = static_cast<const std::uint8_t*>(bytes);
   hash->length += size;
-  for (std::size_t i = 0; i < size; ++i) {
-    hash->block[hash->in_block++] = in[i];
-    if (hash->in_block == sizeof hash->block) {
-      HashBlock(hash);
-      hash->in_block = 0;
-    }
-  }
+  for (std::size_t i = 0; i < size; ++i) AddByte(hash, in[i]);
 }
 
 void FinishSha256(Sha256* hash, char* hex) {
   const std::uint64_t bits = hash->length * 8;
   // A one bit, zeros to 56 bytes of the block, and the length in bits.
-  hash->block[hash->in_block++] = 0x80;
-  if (hash->in_block > 56) {
-    while (hash->in_block < 64) hash->block[hash->in_block++] = 0;
-    HashBlock(hash);
-    hash->in_block = 0;
-  }
-  while (hash->in_block < 56) hash->block[hash->in_block++] = 0;
-  for (int i = 7; i >= 0; --i)
-    hash->block[hash->in_block++] = static_cast<std::uint8_t>(bits >> (8 * i));
-  HashBlock(hash);
+  AddByte(hash, 0x80);
+  while (hash->in_block != 56) AddByte(hash, 0);
+  for (int i = 7; i >= 0; --i) AddByte(hash, static_cast<std::uint8_t>(bits >> (8 * i)));
   constexpr char kDigits[] = "0123456789abcdef";
   for (std::size_t i = 0; i < kSha256Size; ++i) {
     const std::uint32_t word = hash->state[i / 4];

@@ -12,8 +12,11 @@ inline constexpr std::size_t kSha256HexSize = 2 * kSha256Size;
 struct Sha256 {
   std::uint32_t state[8];
   std::uint64_t length = 0;  // bytes taken so far
-  std::uint8_t block[64];
-  std::size_t in_block = 0;
+  // The block being filled, as the words it is hashed as: each byte is
+  // shifted in as it comes, so that no 32-bit byte swap is needed (a 386,
+  // which the DOS build runs on, has no instruction for one).
+  std::uint32_t block[16];
+  std::size_t in_block = 0;  // bytes
 };
 
 void StartSha256(Sha256* hash);

@@ -32,6 +32,9 @@ std::size_t SystemErrorText(const SystemError& error, char* text, std::size_t ro
 // Where the usage text sends its reader for the rest: the manual pages,
 // or the README.TXT that the Windows zip holds instead.
 extern const char kFurtherReading[];
+// The program's name as its user runs it, which its messages and usage
+// begin with: MKEVENTS on DOS.
+extern const char kProgramName[];
 
 // Sets the process up before anything is read or written, so that a
 // failed write is a failed call to report, never an end without a word,
@@ -72,6 +75,14 @@ SystemError WriteStandardOutput(const char* bytes, std::size_t size);
 // Writes `bytes` to standard error, as text; a failure there has nowhere
 // to be said.
 void WriteStandardError(const char* bytes, std::size_t size);
+
+// Records for standard output that memory cannot hold wait in a file of
+// their own, which nothing else sees and which goes when it is dropped:
+// made, written, read back from its start with ReadBytes, dropped.
+SystemError MakeHoldingFile(FileHandle* file);
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size);
+SystemError RewindHoldingFile(FileHandle file);
+void DropHoldingFile(FileHandle file);
 
 enum class Sameness {
   kDifferent,
@@ -153,6 +164,9 @@ struct Replacement {
   // and the old file, open to read what it has (kNoFile for a new name).
   FileHandle directory = kNoFile;
   FileHandle old_file = kNoFile;
+  // Where a file can be marked read-only (DOS): whether such a file may
+  // be replaced all the same. Set before BeginReplace.
+  bool replace_read_only = false;
 };
 
 // Each step of a replace that can refuse or fail; the words for each are
@@ -183,6 +197,17 @@ enum class ReplaceStep {
   kMove,              // the rename, on Windows
   kSyncTheDirectory,  // after the rename: the file is replaced, not durably
   kModeNotKept,       // the system took bits of the mode away (set-id, sticky)
+  // Where the rename cannot replace a file (DOS), the old one is renamed
+  // to a backup name first (`attribute` names it), and the backup removed
+  // after.
+  kIsReadOnly,        // refused: it has the read-only attribute
+  kBackupKept,        // refused: a run that did not end left its backup
+  kPutTheBackupBack,  // a backup left with no file under the name
+  kGiveAttributes,    // the old file's attributes to the new
+  kKeepTheOldAside,   // the old renamed to the backup name
+  kNewNotInPlace,     // the new file not renamed; the old one back
+  kOldLeftAside,      // the new file not renamed, nor the old one back
+  kRemoveTheBackup,   // after the rename: replaced, the backup kept
 };
 
 struct ReplaceFailure {
@@ -205,6 +230,7 @@ enum class ReplaceEnd {
   kDone,
   kFailed,             // the file is as it was, and the new one is gone
   kDoneButNotDurable,  // replaced; its directory could not be synced
+  kDoneButBackupKept,  // replaced; the backup of the old one is left
 };
 // Gives the new file what the old one has (owner, group, permissions,
 // extended attributes; a new name keeps what the system gave it), after

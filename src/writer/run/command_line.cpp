@@ -30,6 +30,9 @@ const char kUsage[] =
     "                 replace FILE with the records, keeping its owner, group,\n"
     "                 permissions, ACL and extended attributes\n"
     "  --allow-empty  let a schedule of no events empty a FILE that holds records\n"
+    "  --replace-read-only\n"
+    "                 where a file can be marked read-only (DOS), replace FILE\n"
+    "                 all the same, keeping the mark\n"
     "  --even-if-changed\n"
     "                 replace FILE even when it changed since SCHEDULE was dumped\n"
     "                 from it (see --dump)\n"
@@ -81,7 +84,7 @@ void Refuse(std::string_view what, std::string_view name = {}, std::string_view 
   if (name.data() != nullptr) PutName(&message, name);
   Put(&message, rest);
   Put(&message, " (see ");
-  Put(&message, kName);
+  Put(&message, writer_system::kProgramName);
   Put(&message, " --help)");
   EndMessage(&message);
 }
@@ -148,6 +151,10 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       }
       if (argument == "--allow-empty") {
         arguments->allow_empty = true;
+        continue;
+      }
+      if (argument == "--replace-read-only") {
+        arguments->replace_read_only = true;
         continue;
       }
       if (argument == "--dump") {

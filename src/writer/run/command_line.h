@@ -6,6 +6,7 @@ struct Arguments {
   const char* schedule = nullptr;  // nullptr: standard input
   const char* output = nullptr;    // nullptr: standard output
   bool allow_empty = false;        // a schedule of no events may empty `output`
+  bool replace_read_only = false;  // a file marked read-only may be replaced
   bool help = false;
   bool version = false;
   bool dump = false;  // --dump: SCHEDULE names the event file to write as text

@@ -15,10 +15,11 @@ namespace {
 
 using writer_system::kRecordsPerBlock;
 
-// Whole records a read; the text of as many lines, and the heading, fit in
-// the output block.
+// Whole records a read; their lines go out whenever the output block may
+// not hold one more, and at the end of each read.
 char records[kRecordsPerBlock * kEventRecordSize];
-char lines[kFormattedHeading.size() + kRecordsPerBlock * kLongestFormattedLine];
+char lines[kFormattedHeading.size() + writer_system::kDumpTextSize];
+static_assert(writer_system::kDumpTextSize >= kLongestFormattedLine);
 
 // Fills `records` from `events`, to its end or to the end of the file.
 writer_system::SystemError FillBlock(writer_system::FileHandle events, std::size_t* got) {
@@ -85,6 +86,10 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
     for (std::size_t i = 0; i < whole; ++i) {
       EventRecord record;
       std::memcpy(&record, records + i * kEventRecordSize, kEventRecordSize);
+      if (size + kLongestFormattedLine > sizeof lines) {
+        if (!WriteLines(size)) return Dump::kWriteFailed;
+        size = 0;
+      }
       size += FormatScheduleLine(record, lines + size);
     }
     if (!WriteLines(size)) return Dump::kWriteFailed;

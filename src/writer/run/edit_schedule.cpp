@@ -256,10 +256,14 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
     // A text edited again is read again from its start.
     DropRecords(&edited);
     edited.count = 0;
-    StartRecordStore(&edited, nullptr);
+    StartRecordStore(&edited, nullptr, false);
     const ScheduleReading reading = ReadScheduleRecords(file, copy, &edited, true);
     writer_system::CloseFile(file);
-    if (reading == ScheduleReading::kReadFailed || reading == ScheduleReading::kOutOfMemory) {
+    if (reading == ScheduleReading::kReadFailed || reading == ScheduleReading::kOutOfMemory ||
+        edited.holding_used) {
+      // Records that memory could not hold went to a holding file, which
+      // the comparison with the live file cannot see: as out of memory.
+      if (edited.holding_used) Say("out of memory for the edited records: nothing written");
       Free(&text);
       Free(&saved);
       return KeepCopy(copy, 1);
@@ -292,7 +296,7 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
   }
   // The replace is -o's; it ends only once the live file is known to be
   // what was dumped.
-  StartRecordStore(&replacing, schedule);
+  StartRecordStore(&replacing, schedule, false);
   for (std::size_t at = 0; at < edited.held_size; at += kEventRecordSize) {
     EventRecord record;
     auto* into = reinterpret_cast<char*>(&record);

@@ -13,6 +13,7 @@
 
 #include "writer/form/dump_origin.h"
 #include "writer/form/sha256.h"
+#include "writer/platform/writer_limits.h"
 #include "writer/platform/writer_system.h"
 #include "writer/run/command_line.h"
 #include "writer/run/dump_events.h"
@@ -34,7 +35,7 @@ RecordStore records;
 // absolute name, and a block of its bytes, to compare with it.
 DumpOrigin origin;
 char output_path[kLongestOriginPath];
-char file_block[65536];
+char file_block[writer_system::kDigestBlockSize];
 
 int Fail(std::string_view what, const SystemError& error) {
   SayFailure(what, error);
@@ -75,14 +76,45 @@ int Print(std::string_view first, std::string_view second, std::string_view thir
   return writer_system::Failed(error) ? Fail("writing standard output", error) : 0;
 }
 
+// The usage text, each of its names of the program written as the system
+// names it, and where to read further.
+int PrintUsage() {
+  std::string_view rest = kUsage;
+  const std::string_view name = writer_system::kProgramName;
+  while (true) {
+    const std::size_t at = rest.find(kName);
+    const std::string_view before(rest.data(), at == std::string_view::npos ? rest.size() : at);
+    if (at == std::string_view::npos) return Print(before, writer_system::kFurtherReading, "\n");
+    SystemError error = writer_system::WriteStandardOutput(before.data(), before.size());
+    if (!writer_system::Failed(error)) {
+      error = writer_system::WriteStandardOutput(name.data(), name.size());
+    }
+    if (writer_system::Failed(error)) return Fail("writing standard output", error);
+    rest = std::string_view(rest.data() + at + kName.size(), rest.size() - at - kName.size());
+  }
+}
+
+// A message of one piece with the program's name inside it: `before`, the
+// name, `after`.
+void SayWithName(std::string_view before, std::string_view after) {
+  Message message;
+  BeginMessage(&message);
+  Put(&message, before);
+  Put(&message, writer_system::kProgramName);
+  Put(&message, after);
+  EndMessage(&message);
+}
+
 // --dump: the event file named `name`, or standard input, as schedule text
 // on standard output; returns the exit status.
 int DumpEvents(const char* name) {
   // Records are binary: typed at a keyboard they are never what is meant,
   // and the run would wait in silence for them.
   if (name == nullptr && writer_system::StandardInputIsATerminal()) {
-    Say("standard input is a terminal; --dump reads the records of an event file: name it "
-        "(quorvel-make-events --dump events.ra)");
+    SayWithName(
+        "standard input is a terminal; --dump reads the records of an event file: "
+        "name it (",
+        " --dump events.ra)");
     return 2;
   }
   FileHandle file = writer_system::kNoFile;
@@ -214,8 +246,8 @@ int RefuseAFileChangedSinceTheDump(const char* output) {
 int MakeEvents(const Arguments& arguments) {
   // With -o, standard output is not written at all, and may be anything.
   if (arguments.output == nullptr && writer_system::StandardOutputIsATerminal()) {
-    Say("standard output is a terminal; the records are binary: write them to a file "
-        "(quorvel-make-events -o events.ra SCHEDULE)");
+    SayWithName("standard output is a terminal; the records are binary: write them to a file (",
+                " -o events.ra SCHEDULE)");
     return 2;
   }
   writer_system::UseBinaryStandardOutput();
@@ -227,7 +259,7 @@ int MakeEvents(const Arguments& arguments) {
       return status;
     }
   }
-  StartRecordStore(&records, arguments.output);
+  StartRecordStore(&records, arguments.output, arguments.replace_read_only);
   if (const int status = ReadSchedule(arguments.schedule, file); status != 0) {
     DropRecords(&records);
     return status;
@@ -257,10 +289,18 @@ int main(int argc, char** argv) {
   writer_system::PrepareProcess();
   Arguments arguments;
   if (const int status = ParseArguments(argc, argv, &arguments); status != 0) return status;
-  if (arguments.help) return Print(kUsage, writer_system::kFurtherReading, "\n");
+  if (arguments.help) return PrintUsage();
   if (arguments.version) return Print(kName, " " QUORVEL_VERSION, "\n");
   if (arguments.dump) return DumpEvents(arguments.schedule);
   if (arguments.check) return CheckSchedule(arguments.schedule);
-  if (arguments.edit) return EditSchedule(arguments.schedule, arguments.allow_empty);
+  if (arguments.edit) {
+    if constexpr (writer_system::kEditorRuns) {
+      return EditSchedule(arguments.schedule, arguments.allow_empty);
+    } else {
+      Say("--edit is not on this system: --dump the event file, edit the text, and write it back "
+          "with -o");
+      return 2;
+    }
+  }
   return MakeEvents(arguments);
 }

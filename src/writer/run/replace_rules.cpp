@@ -40,6 +40,19 @@ std::string_view WordsFor(ReplaceStep step) {
     case ReplaceStep::kModeNotKept:
       return "the system would not let the new file keep the old one's mode (its set-user-ID, "
              "set-group-ID or sticky bit)";
+    case ReplaceStep::kIsReadOnly:
+      return "it has the read-only attribute (give --replace-read-only to replace it all the same)";
+    case ReplaceStep::kBackupKept:
+      return "a run that did not end left it as the new schedule, and the one before it as ";
+    case ReplaceStep::kPutTheBackupBack:
+      return "a run that did not end left no file under its name: cannot put back its backup ";
+    case ReplaceStep::kGiveAttributes: return "cannot give the new file the old one's attributes";
+    case ReplaceStep::kKeepTheOldAside: return "cannot rename it to its backup name ";
+    case ReplaceStep::kNewNotInPlace:
+      return "cannot rename the new file to its name, and the old one is back under it";
+    case ReplaceStep::kOldLeftAside:
+      return "cannot rename the new file to its name, nor the old one back from ";
+    case ReplaceStep::kRemoveTheBackup: return "cannot delete the backup of the old records ";
   }
   return "";
 }
@@ -61,6 +74,10 @@ void PutReplaceFailure(Message* message, const writer_system::ReplaceFailure& fa
     Put(message, {failure.attribute, size});
   }
   if (failure.step == ReplaceStep::kTakeAttribute) Put(message, " from the new file");
+  if (failure.step == ReplaceStep::kBackupKept) {
+    Put(message, ", which is kept: rename or delete it, then run again");
+  }
+  if (failure.step == ReplaceStep::kOldLeftAside) Put(message, ", which holds it now");
   if (writer_system::Failed(failure.error)) {
     Put(message, ": ");
     PutSystemError(message, failure.error);

@@ -18,7 +18,7 @@ void MakeRoom(Message* message, std::size_t size) {
 
 void BeginMessage(Message* message) {
   message->text.size = 0;
-  Put(message, kName);
+  Put(message, writer_system::kProgramName);
   Put(message, ": ");
 }
 

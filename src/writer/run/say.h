@@ -10,8 +10,9 @@
 #include "writer/form/messages.h"
 #include "writer/platform/writer_system.h"
 
-// The program's name, as its messages begin.
-inline constexpr char kName[] = "quorvel-make-events";
+// The name that the usage text and the portable messages write for the
+// program, and that each system writes as its kProgramName.
+inline constexpr std::string_view kName = "quorvel-make-events";
 
 struct Message {
   MessageText text;

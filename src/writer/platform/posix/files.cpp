@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "writer/platform/writer_system.h"
 
 namespace writer_system {
@@ -81,6 +84,33 @@ SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
 void WriteStandardError(const char* bytes, std::size_t size) {
   (void)WriteAll(STDERR_FILENO, bytes, size);
 }
+
+SystemError MakeHoldingFile(FileHandle* file) {
+  // In the temporary directory, unlinked at once: nothing else sees it,
+  // and it goes with the process however the run ends.
+  const char* const variable = getenv("TMPDIR");
+  const std::string_view directory = variable == nullptr || variable[0] == '\0' ? "/tmp" : variable;
+  constexpr char kStem[] = "/quorvel-make-events-XXXXXX";
+  char name[4096];
+  const std::size_t length = std::min(directory.size(), sizeof name - sizeof kStem);
+  for (std::size_t i = 0; i < length; ++i) name[i] = directory[i];
+  for (std::size_t i = 0; i < sizeof kStem; ++i) name[length + i] = kStem[i];
+  const int descriptor = mkostemp(name, O_CLOEXEC);
+  if (descriptor == -1) return LastError();
+  (void)unlink(name);
+  *file = descriptor;
+  return {};
+}
+
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size) {
+  return WriteAll(static_cast<int>(file), bytes, size);
+}
+
+SystemError RewindHoldingFile(FileHandle file) {
+  return lseek(static_cast<int>(file), 0, SEEK_SET) == 0 ? SystemError{} : LastError();
+}
+
+void DropHoldingFile(FileHandle file) { (void)close(static_cast<int>(file)); }
 
 Sameness IsSameFile(FileHandle file, const char* path, SystemError* error) {
   struct stat read_file {};

@@ -12,6 +12,7 @@
 namespace writer_system {
 
 const char kFurtherReading[] = "See quorvel-make-events(1) and events.ra(5).";
+const char kProgramName[] = "quorvel-make-events";
 
 namespace {
 

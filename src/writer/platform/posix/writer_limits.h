@@ -15,4 +15,14 @@ inline constexpr std::size_t kTextBlockSize = 262144;
 // Records read at a time by --dump, and written at a time to a new file.
 inline constexpr std::size_t kRecordsPerBlock = 3449;  // 65531 bytes
 
+// Text of --dump's lines written at a time: a block of records' lines of
+// the longest (160 bytes each).
+inline constexpr std::size_t kDumpTextSize = kRecordsPerBlock * 160;
+// Bytes of a file read at a time for its digest (-o onto a file dumped).
+inline constexpr std::size_t kDigestBlockSize = 65536;
+// The longest full name that a dump records.
+inline constexpr std::size_t kLongestOriginPath = 4096;
+// --edit runs an editor.
+inline constexpr bool kEditorRuns = true;
+
 }  // namespace writer_system

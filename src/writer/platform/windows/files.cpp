@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include "writer/platform/windows/new_file.h"
@@ -88,6 +89,42 @@ SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
 }
 
 void WriteStandardError(const char* bytes, std::size_t size) { (void)WriteAll(2, bytes, size); }
+
+SystemError MakeHoldingFile(FileHandle* file) {
+  // In the temporary directory, removed when its handle closes, as it
+  // does when the process ends however it ends.
+  char directory[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof directory, directory);
+  if (length == 0 || length > sizeof directory ||
+      GetTempFileNameA(directory, "qme", 0, name) == 0) {
+    return {static_cast<int>(GetLastError()), kSystemError};
+  }
+  const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const SystemError error{static_cast<int>(GetLastError()), kSystemError};
+    (void)DeleteFileA(name);
+    return error;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor == -1) {
+    CloseHandle(handle);
+    return {EMFILE, kCLibraryError};
+  }
+  *file = descriptor;
+  return {};
+}
+
+SystemError WriteHoldingFile(FileHandle file, const char* bytes, std::size_t size) {
+  return WriteAll(static_cast<int>(file), bytes, size);
+}
+
+SystemError RewindHoldingFile(FileHandle file) {
+  return _lseeki64(static_cast<int>(file), 0, SEEK_SET) == 0 ? SystemError{} : LastError();
+}
+
+void DropHoldingFile(FileHandle file) { (void)_close(static_cast<int>(file)); }
 
 Sameness IsSameFile(FileHandle file, const char* path, SystemError*) {
   BY_HANDLE_FILE_INFORMATION read{};

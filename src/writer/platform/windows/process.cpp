@@ -15,6 +15,7 @@ namespace writer_system {
 
 // The zip holds no manual pages; its README.TXT has the writer's part.
 const char kFurtherReading[] = "See README.TXT, which comes with this program.";
+const char kProgramName[] = "quorvel-make-events";
 
 namespace {
 
