@@ -33,6 +33,7 @@ std::string TakeNewFile() { return std::exchange(new_file, {}); }
 
 namespace writer_system {
 
+const char kProgramName[] = "quorvel-make-events";
 const char kFurtherReading[] = "See the fuzzer.";
 
 std::size_t SystemErrorText(const SystemError&, char* text, std::size_t room) {
