@@ -2,8 +2,8 @@
 // files read and written, standard output and standard error, memory, the
 // process, and the replace of a file as a whole. Nothing above this header
 // includes a system's header or uses the C library; each system's folder
-// (posix/, windows/) supplies these calls, and its writer_limits.h the
-// sizes that its memory sets.
+// (posix/, windows/, dos/) supplies these calls, and writer_limits.h the
+// sizes that its memory sets (flat_memory_limits.h, or DOS's own).
 //
 // A call that can fail returns a SystemError: none, or the system's own
 // number, whose words only this layer knows (SystemErrorText).

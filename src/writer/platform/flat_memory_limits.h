@@ -1,5 +1,7 @@
-// The sizes that memory sets for the record writer on this system: the
-// portable code's buffers are of these sizes, fixed, whatever the schedule.
+// The sizes that memory sets for the record writer on the systems whose
+// memory is flat, POSIX and Windows (DOS's, in one 64 KiB segment, are its
+// folder's writer_limits.h): the portable code's buffers are of these
+// sizes, fixed, whatever the schedule.
 #pragma once
 
 #include <cstddef>
