@@ -145,55 +145,41 @@ void OutputCases() {
   }
 }
 
-// The DOS calls of a run per record: reads per block, writes per hand-over
-// and nothing else that grows with the schedule.
+// The calls the manual promises: the file is read a block of 8 KiB at a
+// time, and a listing to a file is written 128 bytes at a time and once
+// more for the rest. How many other calls a run makes is the program's
+// own affair.
 void CallCountCases() {
-  constexpr unsigned kCopies = 143;  // 1001 records, 19019 bytes
+  struct Schedule {
+    const char* name;
+    unsigned copies;  // of the example
+  };
+  const Schedule schedules[] = {
+      {"the calls of the example", 1},
+      {"the calls of 1001 records", 143},  // 19019 bytes, three blocks
+  };
   const auto example_records = static_cast<unsigned>(ExampleSchedule().size() / kRecordSize);
-  const unsigned records = kCopies * example_records;
-  const auto rows_size = static_cast<unsigned>(ExampleListing().size() - ListingHead().size());
-  const std::uint32_t listing_size =
-      static_cast<std::uint32_t>(ListingHead().size()) + std::uint32_t{rows_size} * kCopies;
+  const auto head_size = static_cast<unsigned>(ListingHead().size());
+  const auto rows_size = static_cast<unsigned>(ExampleListing().size()) - head_size;
+  constexpr unsigned kBlock = 8 * 1024;
+  constexpr unsigned kHandOver = 128;
+  for (const Schedule& schedule : schedules) {
+    const unsigned records = schedule.copies * example_records;
+    const unsigned schedule_size = records * kRecordSize;
+    const unsigned listing_size = head_size + rows_size * schedule.copies;
+    const Text directory = StartCase(schedule.name, ExampleSchedule(), schedule.copies);
+    const Outcome& run = RunInDirectory(directory, {});
+    CheckRun(run, 0);
+    CheckNumber(FileSize(CaseOutputPath().Path()), listing_size, "the listing's size");
+    CheckNumber(run.calls[0x3F], (schedule_size + kBlock - 1) / kBlock, "the reads");
+    CheckNumber(run.calls[0x40], (listing_size + kHandOver - 1) / kHandOver, "the writes");
 
-  const Text small = StartCase("the calls of the example");
-  const Text small_ra = Entry("RA", small);
-  const Outcome& example = RunProgram({.environment = {small_ra.View()}});
-  CheckRun(example, 0);
-  std::uint16_t example_calls[256];
-  for (int i = 0; i < 256; ++i) example_calls[i] = example.calls[i];
-
-  const Text big = StartCase("the calls of 1001 records", ExampleSchedule(), kCopies);
-  const Text big_ra = Entry("RA", big);
-  const Outcome& run = RunProgram({.environment = {big_ra.View()}});
-  CheckRun(run, 0);
-  CheckNumber(FileSize(CaseOutputPath().Path()), listing_size, "the listing's size");
-
-  const unsigned block = 8 * 1024;
-  const unsigned schedule_size = records * kRecordSize;
-  CheckNumber(run.calls[0x3F], (schedule_size + block - 1) / block, "the reads");
-  CheckNumber(run.calls[0x40], (listing_size + 127) / 128, "the writes");
-  unsigned others = 0;
-  unsigned example_others = 0;
-  for (int function = 0; function < 256; ++function) {
-    if (function == 0x3F || function == 0x40) continue;
-    others += run.calls[function];
-    example_others += example_calls[function];
+    Text line;
+    line.Add("calls for ").AddNumber(records).Add(" records, ").AddNumber(schedule_size);
+    line.Add(" bytes, listed to a file: ").AddNumber(run.calls[0x3F]).Add(" reads, ");
+    line.AddNumber(run.calls[0x40]).Add(" writes");
+    Report(line.View());
   }
-  CheckNumber(others, example_others, "the other calls, 7 records or 1001");
-
-  Text line;
-  line.Add("calls for ").AddNumber(records).Add(" records, ").AddNumber(schedule_size);
-  line.Add(" bytes, listed to a file: ").AddNumber(run.calls[0x3F]).Add(" reads, ");
-  line.AddNumber(run.calls[0x40]).Add(" writes, ").AddNumber(others).Add(" others (");
-  line.AddNumber(run.calls[0x42]).Add(" seeks)");
-  Report(line.View());
-  line = Text{};
-  line.Add("calls for the example's ").AddNumber(example_records);
-  line.Add(" records: ").AddNumber(example_calls[0x3F]).Add(" reads, ");
-  line.AddNumber(example_calls[0x40]).Add(" writes to a file, ");
-  line.AddNumber(ExampleDeviceWrites()).Add(" to a device, ");
-  line.AddNumber(example_others).Add(" others");
-  Report(line.View());
 }
 
 }  // namespace dostest

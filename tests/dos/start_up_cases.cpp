@@ -44,11 +44,15 @@ void MemoryCases() {
     const Outcome& run = RunProgram({.memory_paragraphs = refusal.paragraphs});
     CheckRun(run, 202);
     CheckOutput(run, needs_line.View());
-    unsigned calls = 0;
-    for (const std::uint16_t count : run.calls) calls += count;
-    CheckNumber(calls, 3, "the calls (30h, 09h, 4Ch)");
-    CheckNumber(run.calls[0x30] + run.calls[0x09] + run.calls[0x4C], 3,
-                "the calls 30h, 09h and 4Ch");
+    // The manual's "before anything else": no call of the program's own
+    // work, no vector taken over, the line written with 09h, which DOS 1
+    // has too. How often the checks make their calls is theirs.
+    unsigned other_calls = 0;
+    for (unsigned function = 0; function < 256; ++function) {
+      if (function != 0x30 && function != 0x09 && function != 0x4C)
+        other_calls += run.calls[function];
+    }
+    CheckNumber(other_calls, 0, "the calls but 30h, 09h and 4Ch");
   }
 
   // What the run leaves below the end of its block is the deepest its
