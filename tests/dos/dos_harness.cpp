@@ -607,6 +607,15 @@ void CheckBlank(std::uint8_t row, std::uint8_t from, std::uint8_t to, std::uint8
   CheckCells(row, from, blank.View(), attribute);
 }
 
+void CheckLinesOnScreen(std::uint8_t row, std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    CheckCells(row++, 0, lines.substr(0, end), 0x07);
+    if (end == std::string_view::npos) return;
+    lines.remove_prefix(end + 2);
+  }
+}
+
 // ---------------------------------------------------------------- the keyboard
 
 void PutKey(std::uint16_t key) {

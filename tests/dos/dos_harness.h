@@ -213,6 +213,11 @@ void CheckCells(std::uint8_t row, std::uint8_t column, std::string_view text,
 // Blanks on `row` from column `from` up to `to`, in `attribute`.
 void CheckBlank(std::uint8_t row, std::uint8_t from, std::uint8_t to, std::uint8_t attribute);
 
+// Each line of `lines` (CR LF at its end) on a row of its own from `row`,
+// from the left edge, in grey on black, as DOS writes standard output on
+// CON after mode 3 is set.
+void CheckLinesOnScreen(std::uint8_t row, std::string_view lines);
+
 // ---------------------------------------------------------------- the keyboard
 
 // A key typed ahead: scan code and character, into the BIOS's buffer.

@@ -150,14 +150,18 @@ void FullDiskCases() {
     CheckOutputAndReport(run, taken, "Runtime error 100 at 0002:0610.\r\n");
   }
   {
-    // A character device that takes part of a write is written again.
+    // A character device that takes part of a write gets the rest in a
+    // write of its own: here the console, half of the first row's first
+    // cell, so the screen shows whether the rest followed, once.
     const Text directory = StartCase("a device that takes half a write");
-    const Outcome& run = RunInDirectory(directory, {.output = Output::kNul,
+    SetMode(3);
+    const Outcome& run = RunInDirectory(directory, {.output = Output::kCon,
                                                     .fault = Fault::kShortCount,
                                                     .fault_function = 0x40,
                                                     .fault_at = 3});
     CheckRun(run, 0);
     CheckNumber(run.calls[0x40], ExampleDeviceWrites() + 1, "the writes");
+    CheckLinesOnScreen(1, ExampleListing());
   }
 }
 
