@@ -31,8 +31,14 @@ void HashBlock(Sha256* hash) {
   }
   // The working variables by their standard's names, each its own
   // variable rather than an array that every round shifts by one.
-  std::uint32_t a = hash->state[0], b = hash->state[1], c = hash->state[2], d = hash->state[3];
-  std::uint32_t e = hash->state[4], f = hash->state[5], g = hash->state[6], h = hash->state[7];
+  std::uint32_t a = hash->state[0];
+  std::uint32_t b = hash->state[1];
+  std::uint32_t c = hash->state[2];
+  std::uint32_t d = hash->state[3];
+  std::uint32_t e = hash->state[4];
+  std::uint32_t f = hash->state[5];
+  std::uint32_t g = hash->state[6];
+  std::uint32_t h = hash->state[7];
   for (int i = 0; i < 64; ++i) {
     const std::uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
     const std::uint32_t choice = (e & f) ^ (~e & g);
