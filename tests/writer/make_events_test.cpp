@@ -2495,6 +2495,39 @@ TEST_F(EditTest, AHangUpOrATerminationCleansUp) {
   }
 }
 
+// An event file cut inside a record: the edit says so, as the dump does.
+// Its text holds the whole records; an edit that leaves them as they were
+// leaves the file as it was, partial record and all, and one that changes
+// them writes the whole records back.
+TEST_F(EditTest, AFileCutInsideARecordIsSaidAndChangedOnlyByAnEdit) {
+  const std::string events = host_ + "/events.ra";
+  const std::string cut = kTwoEvents + kTwoEvents.substr(0, 7);
+  const std::string said =
+      kName + "\"" + events +
+      "\" ends in a partial record: 7 bytes at offset 38, not in the text (a record has 19)\n";
+  const struct {
+    const char* name;
+    std::string script;
+    std::string err;
+    std::string file;
+  } kCases[] = {
+      {"unchanged", "true", said + kName + "no change made\n", cut},
+      {"changed", "sed -i 's/06:30/06:45/' \"$copy\"", said,
+       EncodeEventRecord({1, "06:45", 5, 0x3E, 0, "21.12.26"}) + kTwoEvents.substr(19)},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    ASSERT_TRUE(WriteWholeFile(events, cut));
+    environment_.push_back("EDITOR=" + Editor(std::string(each.name) + ".sh", each.script));
+    const ToolRun run = Run({"--edit", events}, "");
+    environment_.pop_back();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, each.err);
+    EXPECT_EQ(ReadWholeFile(events), each.file);
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+  }
+}
+
 // Where no event file exists yet, the edit starts from an empty schedule
 // and makes the file.
 TEST_F(EditTest, AMissingFileIsMadeFromAnEmptySchedule) {

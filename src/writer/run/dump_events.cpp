@@ -66,6 +66,21 @@ bool WriteLines(std::size_t size) {
 
 }  // namespace
 
+void SayPartialRecord(const char* name, unsigned long long rest, unsigned long long offset) {
+  Message message;
+  BeginMessage(&message);
+  PutFileName(&message, name);
+  Put(&message, " ends in a partial record: ");
+  PutNumber(&message, rest);
+  Put(&message, rest == 1 ? " byte" : " bytes");
+  Put(&message, " at offset ");
+  PutNumber(&message, offset);
+  Put(&message, ", not in the text (a record has ");
+  PutNumber(&message, kEventRecordSize);
+  Put(&message, ")");
+  EndMessage(&message);
+}
+
 Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
   // The heading goes out with the first block's lines.
   std::size_t size = kFormattedHeading.size();
@@ -99,18 +114,7 @@ Dump DumpEventFile(writer_system::FileHandle events, const char* name) {
       const std::size_t rest = got - whole * kEventRecordSize;
       if (!WriteOrigin(name)) return Dump::kWriteFailed;
       if (rest == 0) return Dump::kDone;
-      Message message;
-      BeginMessage(&message);
-      PutFileName(&message, name);
-      Put(&message, " ends in a partial record: ");
-      PutNumber(&message, rest);
-      Put(&message, rest == 1 ? " byte" : " bytes");
-      Put(&message, " at offset ");
-      PutNumber(&message, offset);
-      Put(&message, ", not in the text (a record has ");
-      PutNumber(&message, kEventRecordSize);
-      Put(&message, ")");
-      EndMessage(&message);
+      SayPartialRecord(name, rest, offset);
       return Dump::kPartialRecord;
     }
   }

@@ -23,3 +23,8 @@ enum class Dump {
 // Reads and writes in blocks: the memory it takes does not grow with the
 // file.
 Dump DumpEventFile(writer_system::FileHandle events, const char* name);
+
+// "NAME ends in a partial record: N bytes at offset O, not in the text":
+// what the dump says of the `rest` bytes after the whole records, which
+// end at `offset`; --edit says it too.
+void SayPartialRecord(const char* name, unsigned long long rest, unsigned long long offset);

@@ -7,6 +7,7 @@
 #include "events/event_record.h"
 #include "writer/form/dump_line.h"
 #include "writer/platform/writer_system.h"
+#include "writer/run/dump_events.h"
 #include "writer/run/editor_command.h"
 #include "writer/run/read_schedule.h"
 #include "writer/run/record_store.h"
@@ -284,7 +285,11 @@ int RunTheEdit(const char* schedule, const Bytes& live, bool exists, bool allow_
   }
   Free(&saved);
   Free(&text);
-  if (Same(live, edited.held, edited.held_size)) {
+  // A partial record at the end is in no line of the text: the edit
+  // changed nothing when it left the whole records as they were.
+  Bytes whole = live;
+  whole.size -= live.size % kEventRecordSize;
+  if (Same(whole, edited.held, edited.held_size)) {
     DropRecords(&edited);
     writer_system::RemoveEditCopy(copy);
     Say("no change made");
@@ -376,6 +381,9 @@ int EditSchedule(const char* name, bool allow_empty) {
   Bytes live;
   const Read read = ReadWholeFile(name, &live);
   if (read == Read::kFailed) return 1;
+  if (const std::size_t rest = live.size % kEventRecordSize; rest != 0) {
+    SayPartialRecord(name, rest, live.size - rest);
+  }
   const int status = RunTheEdit(name, live, read == Read::kRead, allow_empty);
   Free(&live);
   return status;
