@@ -30,18 +30,6 @@ constexpr char kProgram[] = "D:\\QUORVEL.COM";
 
 // ---------------------------------------------------------------- DOS calls
 
-std::uint16_t DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx,
-                      bool* failed = nullptr) {
-  Registers registers;
-  registers.ax = ax;
-  registers.bx = bx;
-  registers.cx = cx;
-  registers.dx = OffsetOf(dx);
-  CallDos(&registers);
-  if (failed != nullptr) *failed = registers.carry;
-  return registers.ax;
-}
-
 std::uint16_t results_file = 0;
 unsigned checks_failed = 0;
 unsigned checks_made = 0;

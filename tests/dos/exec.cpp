@@ -1,10 +1,22 @@
-// Starting a program with EXEC, and the drivers' own end.
+// A DOS call, starting a program with EXEC, and the drivers' own end.
 #include "exec.h"
 
 extern "C" {
 std::uint32_t dostest_saved_esp;
 std::uint8_t dostest_exec_carry;
 std::uint16_t dostest_exec_error;
+}
+
+std::uint16_t DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx,
+                      bool* failed) {
+  platform::dos::Registers registers;
+  registers.ax = ax;
+  registers.bx = bx;
+  registers.cx = cx;
+  registers.dx = platform::dos::OffsetOf(dx);
+  platform::dos::CallDos(&registers);
+  if (failed != nullptr) *failed = registers.carry;
+  return registers.ax;
 }
 
 // EXEC keeps no register that the caller may count on, so the stack and

@@ -1,10 +1,15 @@
-// What the DOS test drivers (DOSTEST.COM, MKTEST.COM) share: starting a
-// program with EXEC, and ending themselves.
+// What the DOS test drivers (DOSTEST.COM, MKTEST.COM) share: a DOS call,
+// starting a program with EXEC, and ending themselves.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/dos/dos_calls.h"
+
+// INT 21h with AX, BX, CX and DX (an offset in the one segment) as given;
+// AX after it, and in `*failed`, where given, whether the call failed.
+std::uint16_t DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx,
+                      bool* failed = nullptr);
 
 // The parameter block of EXEC (AX=4B00h): words only, so without padding.
 struct ExecBlock {

@@ -31,16 +31,6 @@ using platform::dos::SetVector;
 
 const char* program = nullptr;
 
-std::uint16_t DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
-  Registers registers;
-  registers.ax = ax;
-  registers.bx = bx;
-  registers.cx = cx;
-  registers.dx = OffsetOf(dx);
-  CallDos(&registers);
-  return registers.ax;
-}
-
 char own_tail[128];
 char* words[64];
 int word_count = 0;
