@@ -41,7 +41,7 @@ bool RaiseControlEvent(HANDLE program, DWORD event, ULONGLONG deadline) {
 using BreakTest = QuorvelProcessTest;
 
 // After the first record, the event; after the handlers are done, the
-// second record and the pipe's end. Ctrl-C ends the run with 255 and no
+// rest of the second record and the pipe's end. Ctrl-C ends the run with 255 and no
 // report, keeping what was written; Ctrl-Break, which the screen takes over
 // from the start, only ever has its effect on a write to the screen, so
 // during the listing it changes nothing: the run lists both records and
@@ -55,9 +55,13 @@ TEST_F(BreakTest, CtrlCEndsTheListingAndCtrlBreakChangesNothing) {
     RunOptions options = WithEnvironment({"RA=" + pipe.Home()});
     options.while_running = [&](HANDLE program, ULONGLONG deadline) {
       EXPECT_TRUE(pipe.Connect(deadline)) << "the program did not open the pipe";
-      EXPECT_TRUE(pipe.Write(kTwoRecords.substr(0, 19), deadline));
+      // The first record, and a byte of the second: once the program has
+      // read that byte, it has listed the first record and waits for the
+      // rest of the second.
+      EXPECT_TRUE(pipe.Write(kTwoRecords.substr(0, 20), deadline));
+      EXPECT_TRUE(pipe.WaitUntilRead(deadline)) << "the program did not read the records";
       EXPECT_TRUE(RaiseControlEvent(program, event, deadline)) << GetLastError();
-      pipe.Write(kTwoRecords.substr(19), deadline);  // refused once the program has gone
+      pipe.Write(kTwoRecords.substr(20), deadline);  // refused once the program has gone
       pipe.Close();
     };
     const RunResult run = Run(options);

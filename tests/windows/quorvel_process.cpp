@@ -201,6 +201,39 @@ bool EventPipe::Write(const std::string& records, ULONGLONG deadline) {
   return GetLastError() == ERROR_IO_PENDING && Finish(deadline);
 }
 
+namespace {
+
+// A flush of a pipe's server end, on a thread of its own (it has no
+// time-out): it returns once the client has read all that was written.
+struct PipeFlush {
+  HANDLE pipe;
+  BOOL flushed;
+};
+
+DWORD WINAPI FlushPipe(void* argument) {
+  auto* flush = static_cast<PipeFlush*>(argument);
+  flush->flushed = FlushFileBuffers(flush->pipe);
+  return 0;
+}
+
+}  // namespace
+
+// A flush still waiting at the deadline is cancelled.
+bool EventPipe::WaitUntilRead(ULONGLONG deadline) {
+  PipeFlush flush = {pipe_, FALSE};
+  const HANDLE thread = CreateThread(nullptr, 0, FlushPipe, &flush, 0, nullptr);
+  if (thread == nullptr) return false;
+  const ULONGLONG now = GetTickCount64();
+  const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+  const bool ended = WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
+  if (!ended) {
+    CancelSynchronousIo(thread);
+    WaitForSingleObject(thread, INFINITE);
+  }
+  CloseHandle(thread);
+  return ended && flush.flushed != FALSE;
+}
+
 void EventPipe::Close() {
   if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
   pipe_ = INVALID_HANDLE_VALUE;

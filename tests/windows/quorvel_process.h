@@ -85,6 +85,8 @@ class EventPipe {
   bool Connect(ULONGLONG deadline);
   // Writes `records` into it, which the program can then read.
   bool Write(const std::string& records, ULONGLONG deadline);
+  // Waits until the program has read everything written into it.
+  bool WaitUntilRead(ULONGLONG deadline);
   // The writer goes away: the program's read after what was written finds
   // the pipe broken.
   void Close();
