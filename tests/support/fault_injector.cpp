@@ -194,6 +194,7 @@ Function* Next(const char* name) {
 }
 
 using OpenFunction = int(const char*, int, ...);
+using OpenAtFunction = int(int, const char*, int, ...);
 using WriteFunction = ssize_t(int, const void*, size_t);
 
 // Written with the next library's open and write, so that writing the
@@ -240,6 +241,13 @@ int OpenWith(OpenFunction* next, const char* path, int flags, mode_t mode) {
     case Action::kBreakAfter: break;
   }
   return static_cast<int>(Trace(kOpen, -1, 0, next(path, flags, mode), path));
+}
+
+int OpenAtWith(OpenAtFunction* next, int directory, const char* path, int flags, mode_t mode) {
+  if (Decide(kOpenat) == Action::kFail) {
+    return static_cast<int>(Trace(kOpenat, directory, 0, -1, path));
+  }
+  return static_cast<int>(Trace(kOpenat, directory, 0, next(directory, path, flags, mode), path));
 }
 
 // The mode argument of open, which is there only when `flags` ask for one.
@@ -381,27 +389,21 @@ extern "C" int fremovexattr(int fd, const char* name) noexcept {
 }
 
 extern "C" int openat(int directory, const char* path, int flags, ...) {
-  static auto* next = Next<int(int, const char*, int, ...)>("openat");
+  static auto* next = Next<OpenAtFunction>("openat");
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  if (Decide(kOpenat) == Action::kFail) {
-    return static_cast<int>(Trace(kOpenat, directory, 0, -1, path));
-  }
-  return static_cast<int>(Trace(kOpenat, directory, 0, next(directory, path, flags, mode), path));
+  return OpenAtWith(next, directory, path, flags, mode);
 }
 
 extern "C" int openat64(int directory, const char* path, int flags, ...) {
-  static auto* next = Next<int(int, const char*, int, ...)>("openat64");
+  static auto* next = Next<OpenAtFunction>("openat64");
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  if (Decide(kOpenat) == Action::kFail) {
-    return static_cast<int>(Trace(kOpenat, directory, 0, -1, path));
-  }
-  return static_cast<int>(Trace(kOpenat, directory, 0, next(directory, path, flags, mode), path));
+  return OpenAtWith(next, directory, path, flags, mode);
 }
 
 extern "C" int fstatat(int directory, const char* path, struct stat* status, int flags) noexcept {
