@@ -511,6 +511,17 @@ ToolRun RunLimited(const std::string& directory, quorvel_test::ChildOptions opti
   return run;
 }
 
+// Runs `tool` (a copy that nobody can reach: ToolForEveryone) as nobody,
+// with -o `target` and the new schedule on standard input.
+ToolRun ReplaceAsNobody(const std::string& directory, const std::string& tool,
+                        const std::string& target) {
+  quorvel_test::ChildOptions options;
+  options.arguments = {"-o", target};
+  options.program = tool;
+  options.run_as_nobody = true;
+  return RunLimited(directory, options, kNewSchedule);
+}
+
 // A write that fails half-way (here a file-size limit, as a full disk
 // would) fails the run and leaves the old file and nothing else, whether
 // SIGXFSZ is ignored or at its default action, which the tool sets aside.
@@ -544,18 +555,12 @@ TEST_F(MakeEventsTest, AFileInADirectoryThatCannotBeWrittenIsLeftAsItWas) {
   const std::string target = directory_ + "/events.ra";
   ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0666), 0);
-  ASSERT_TRUE(WriteWholeFile(directory_ + "/in", kNewSchedule));
-  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
-  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
-  quorvel_test::ChildOptions options;
-  options.arguments = {"-o", target};
-  options.run_as_nobody = true;  // root would be let in
-  // A copy beside the file, which 'nobody' can reach wherever the build
-  // directory lies.
-  options.program = ToolForEveryone(directory_);
-  ASSERT_NE(options.program, "");
+  // Run as nobody, since root would be let in, from a copy beside the
+  // file, which nobody can reach wherever the build directory lies.
+  const std::string tool = ToolForEveryone(directory_);
+  ASSERT_NE(tool, "");
   ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
-  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  const ToolRun run = ReplaceAsNobody(directory_, tool, target);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kName + "\"" + target +
@@ -1091,17 +1096,11 @@ TEST_F(MakeEventsTest, ANonOwnerWithWriteAccessIsRefused) {
   const std::string target = directory_ + "/events.ra";
   ASSERT_TRUE(WriteWholeFile(target, kOldRecords));
   ASSERT_EQ(chmod(target.c_str(), 0666), 0);
-  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
-  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
   const std::string tool = ToolForEveryone(directory_);
   ASSERT_NE(tool, "");
   ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
   const FileState before = StateOf(target);
-  quorvel_test::ChildOptions options;
-  options.arguments = {"-o", target};
-  options.run_as_nobody = true;
-  options.program = tool;
-  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  const ToolRun run = ReplaceAsNobody(directory_, tool, target);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kName + "\"" + target +
@@ -1928,13 +1927,7 @@ TEST_F(MakeEventsTest, AModeTheNewFileCannotKeepLeavesTheFileAsItWas) {
   ASSERT_EQ(chown(target.c_str(), nobody, 0), 0);
   ASSERT_EQ(chmod(target.c_str(), 02755), 0);
   const FileState before = StateOf(target);
-  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
-  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
-  quorvel_test::ChildOptions options;
-  options.arguments = {"-o", target};
-  options.program = tool;
-  options.run_as_nobody = true;
-  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  const ToolRun run = ReplaceAsNobody(directory_, tool, target);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, AboutFile(target,
@@ -1962,13 +1955,7 @@ TEST_F(MakeEventsTest, ADirectoryThatCannotBeReadHasItsFileReplacedButNotSynced)
   ASSERT_EQ(chown(target.c_str(), nobody, nogroup), 0);
   ASSERT_EQ(chown(home.c_str(), nobody, nogroup), 0);
   ASSERT_EQ(chmod(home.c_str(), 0300), 0);
-  ASSERT_TRUE(WriteWholeFile(directory_ + "/err", ""));
-  ASSERT_EQ(chmod((directory_ + "/err").c_str(), 0666), 0);
-  quorvel_test::ChildOptions options;
-  options.arguments = {"-o", target};
-  options.program = tool;
-  options.run_as_nobody = true;
-  const ToolRun run = RunLimited(directory_, options, kNewSchedule);
+  const ToolRun run = ReplaceAsNobody(directory_, tool, target);
   ASSERT_EQ(chmod(home.c_str(), 0700), 0);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
