@@ -45,8 +45,8 @@ TEST_F(OpenBreakTest, CtrlCWhileTheOpenWaitsWritesNothing) {
   const pid_t child = StartChild(options);
   close(out);
   ASSERT_NE(child, -1);
-  // Nothing else can make it wait: without a terminal there is no screen.
-  ASSERT_TRUE(WaitUntilSleeping(child));
+  // Asleep in the open, where its break handling has been set up long since.
+  ASSERT_TRUE(WaitUntilSleepingInOpen(child));
   ASSERT_EQ(kill(child, SIGINT), 0);
   const ChildResult result = WaitForChild(child);
   EXPECT_TRUE(result.exited) << "killed by signal " << result.signal;

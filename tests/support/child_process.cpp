@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -426,34 +427,67 @@ ChildResult RunChild(const ChildOptions& options, std::chrono::milliseconds time
   return WaitForChild(pid, timeout);
 }
 
-char ProcessState(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+namespace {
+
+// The text of /proc/PID/NAME, at most a line's worth; empty when it cannot
+// be read (the process is gone).
+std::string ReadProcFile(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return '\0';
-  // The state follows the command name, which is in parentheses and may
-  // itself contain ')' or spaces; so look for the last ')'.
+  if (fd < 0) return {};
   char buffer[512];
   ssize_t n;
   do {
     n = read(fd, buffer, sizeof buffer);
   } while (n < 0 && errno == EINTR);
   close(fd);
-  if (n <= 0) return '\0';
-  const std::string_view text(buffer, static_cast<std::size_t>(n));
-  const std::size_t paren = text.rfind(')');
-  if (paren == std::string_view::npos || paren + 2 >= text.size()) return '\0';
-  return text[paren + 2];
+  return n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
 }
 
-bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout) {
+// Whether /proc/PID/syscall says that the process waits in open or openat:
+// its first field is the number of the call it waits in ("running" while
+// it runs). Under qemu-user the emulator's threads wait on each other as it
+// starts, before the program runs at all: that sleep is not the open's.
+bool IsInOpen(pid_t pid) {
+  const std::string text = ReadProcFile(pid, "syscall");
+  const std::string number = text.substr(0, text.find(' '));
+  if (number == std::to_string(SYS_openat)) return true;
+#ifdef SYS_open
+  if (number == std::to_string(SYS_open)) return true;
+#endif
+  return false;
+}
+
+// Waits until the process is asleep (state 'S'), and, where `where` is
+// given, asleep where it says.
+bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds timeout, bool (*where)(pid_t)) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     const char state = ProcessState(pid);
-    if (state == 'S') return true;
+    if (state == 'S' && (where == nullptr || where(pid))) return true;
     if (state == '\0' || state == 'Z' || state == 'X') return false;
     if (Clock::now() >= deadline) return false;
     SleepBriefly();
   }
+}
+
+}  // namespace
+
+char ProcessState(pid_t pid) {
+  const std::string text = ReadProcFile(pid, "stat");
+  // The state follows the command name, which is in parentheses and may
+  // itself contain ')' or spaces; so look for the last ')'.
+  const std::size_t paren = text.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= text.size()) return '\0';
+  return text[paren + 2];
+}
+
+bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout) {
+  return WaitUntilAsleep(pid, timeout, nullptr);
+}
+
+bool WaitUntilSleepingInOpen(pid_t pid, std::chrono::milliseconds timeout) {
+  return WaitUntilAsleep(pid, timeout, IsInOpen);
 }
 
 }  // namespace quorvel_test

@@ -89,5 +89,9 @@ char ProcessState(pid_t pid);
 // Waits until the process is asleep in a blocking system call (state 'S').
 // Returns false on timeout or once the process is gone or a zombie.
 bool WaitUntilSleeping(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Waits until the process is asleep in open or openat (/proc/PID/syscall):
+// a sleep at any other call, as before the program has started, is not it.
+bool WaitUntilSleepingInOpen(pid_t pid,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 }  // namespace quorvel_test
