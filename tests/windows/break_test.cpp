@@ -41,11 +41,11 @@ bool RaiseControlEvent(HANDLE program, DWORD event, ULONGLONG deadline) {
 using BreakTest = QuorvelProcessTest;
 
 // After the first record, the event; after the handlers are done, the
-// rest of the second record and the pipe's end. Ctrl-C ends the run with 255 and no
-// report, keeping what was written; Ctrl-Break, which the screen takes over
-// from the start, only ever has its effect on a write to the screen, so
-// during the listing it changes nothing: the run lists both records and
-// ends at the pipe's end with 100.
+// rest of the second record and the pipe's end. Ctrl-C ends the run with
+// 255 and no report, keeping what was written; Ctrl-Break, which the screen
+// takes over from the start, only ever has its effect on a write to the
+// screen, so during the listing it changes nothing: the run lists both
+// records and ends at the pipe's end with 100.
 TEST_F(BreakTest, CtrlCEndsTheListingAndCtrlBreakChangesNothing) {
   const std::string rows = Listing({kTwoRows[0], kTwoRows[1]});
   for (const DWORD event : {DWORD{CTRL_C_EVENT}, DWORD{CTRL_BREAK_EVENT}}) {
